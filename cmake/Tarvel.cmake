@@ -1,0 +1,30 @@
+# tarvel_add_library(NAME <target> [QT <components>] [LINKS <targets>])
+# One static library per src/ folder, made of every source file in it.
+function(tarvel_add_library folder)
+    cmake_parse_arguments(ARG "" "" "LINKS;RESOURCES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(tarvel_${folder} STATIC ${sources} ${ARG_RESOURCES})
+    target_include_directories(tarvel_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tarvel_${folder} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# tarvel_add_test(<name> SOURCES <files> LINKS <targets> [DISPLAY])
+# A GoogleTest program run by CTest with a fresh home, config, data and
+# runtime folder. Tests with DISPLAY use the X server scripts/test starts;
+# all others use Qt's offscreen platform.
+function(tarvel_add_test name)
+    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tarvel_testsupport ${ARG_LINKS})
+    add_test(NAME ${name} COMMAND ${name})
+    set(environment ${ARG_ENVIRONMENT} "TARVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(NOT ARG_DISPLAY)
+        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
