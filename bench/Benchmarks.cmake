@@ -1,0 +1,12 @@
+# tarvel_add_benchmark(<name> SOURCES <files> LINKS <targets>)
+function(tarvel_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(tarvel-bench-${name} ${ARG_SOURCES})
+    target_link_libraries(tarvel-bench-${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+endfunction()
+
+file(GLOB bench_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*/CMakeLists.txt)
+foreach(part IN LISTS bench_parts)
+    get_filename_component(part_dir ${part} DIRECTORY)
+    add_subdirectory(${part_dir})
+endforeach()
