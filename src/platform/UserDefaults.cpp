@@ -1,0 +1,357 @@
+#include "platform/UserDefaults.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tarvel {
+
+// QSettings keeps only strings and data apart in an INI file: numbers and
+// booleans come back as text and lists as string lists. Values are therefore
+// written in a tagged text form that keeps their kind:
+//   a string as itself, with a leading "@" doubled so that it can never look
+//   like a tag; data as data (QSettings writes it as @ByteArray);
+//   "@Bool(true)", "@Integer(-12)", "@Double(0.25)" for scalars;
+//   "@Variant(<base64 of QDataStream>)" for lists, dictionaries, dates and
+//   everything else, so that nested values keep their kinds as well.
+namespace {
+
+const QString BoolTag = QStringLiteral("@Bool(");
+const QString IntegerTag = QStringLiteral("@Integer(");
+const QString UnsignedTag = QStringLiteral("@Unsigned(");
+const QString DoubleTag = QStringLiteral("@Double(");
+const QString VariantTag = QStringLiteral("@Variant(");
+
+bool isIntegerType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isUnsignedType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatingType(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+bool isNumberType(int typeId)
+{
+    return isIntegerType(typeId) || isUnsignedType(typeId) || isFloatingType(typeId) || typeId == QMetaType::Bool;
+}
+
+QVariant encodedValue(const QVariant& value)
+{
+    const int typeId = value.metaType().id();
+    if (typeId == QMetaType::QString) {
+        const QString text = value.toString();
+        return text.startsWith(u'@') ? QVariant(u'@' + text) : value;
+    }
+    if (typeId == QMetaType::QByteArray)
+        return value;
+    if (typeId == QMetaType::Bool)
+        return BoolTag + (value.toBool() ? QStringLiteral("true") : QStringLiteral("false")) + u')';
+    if (isIntegerType(typeId))
+        return IntegerTag + QString::number(value.toLongLong()) + u')';
+    if (isUnsignedType(typeId))
+        return UnsignedTag + QString::number(value.toULongLong()) + u')';
+    if (isFloatingType(typeId))
+        return DoubleTag + QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest) + u')';
+
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << value;
+    return VariantTag + QString::fromLatin1(bytes.toBase64()) + u')';
+}
+
+QString taggedContent(const QString& text, const QString& tag)
+{
+    if (!text.startsWith(tag) || !text.endsWith(u')'))
+        return {};
+    return text.mid(tag.size(), text.size() - tag.size() - 1);
+}
+
+QVariant decodedValue(const QVariant& stored)
+{
+    const int typeId = stored.metaType().id();
+    if (typeId == QMetaType::QByteArray || !stored.isValid())
+        return stored;
+    if (typeId == QMetaType::QStringList)
+        return stored.toStringList().join(u',');
+    if (typeId != QMetaType::QString)
+        return stored;
+
+    const QString text = stored.toString();
+    if (!text.startsWith(u'@'))
+        return text;
+    if (text.startsWith(u"@@"))
+        return text.mid(1);
+
+    bool ok = false;
+    if (text.startsWith(BoolTag))
+        return taggedContent(text, BoolTag) == u"true";
+    if (text.startsWith(IntegerTag)) {
+        const qint64 number = taggedContent(text, IntegerTag).toLongLong(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    if (text.startsWith(UnsignedTag)) {
+        const quint64 number = taggedContent(text, UnsignedTag).toULongLong(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    if (text.startsWith(DoubleTag)) {
+        const double number = taggedContent(text, DoubleTag).toDouble(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    if (text.startsWith(VariantTag)) {
+        const QByteArray bytes = QByteArray::fromBase64(taggedContent(text, VariantTag).toLatin1());
+        QDataStream stream(bytes);
+        stream.setVersion(QDataStream::Qt_6_4);
+        QVariant value;
+        stream >> value;
+        return stream.status() == QDataStream::Ok ? value : QVariant();
+    }
+    // Hand-edited text that merely starts with "@" stays text.
+    return text;
+}
+
+// The leading number of a text, read as a defaults store reads numbers from
+// strings: white space skipped, then an optional sign, digits, a fraction
+// and an exponent; "." is the decimal point whatever the locale. No number
+// gives 0.
+double leadingDouble(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        return (begin != end && *begin == '-') ? -HUGE_VAL : HUGE_VAL;
+    if (result.ec != std::errc() || std::isnan(value) || std::isinf(value))
+        return 0;
+    return value;
+}
+
+qint64 leadingInteger(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    qint64 value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec == std::errc::result_out_of_range)
+        return (begin != end && *begin == '-') ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return result.ec == std::errc() ? value : 0;
+}
+
+qint64 integerFromDouble(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exactly representable; anything at or beyond it saturates.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+// A string's truth as a defaults store reads it: after white space and an
+// optional sign and zeros, "Y", "y", "T", "t" or a digit 1 to 9 is true.
+bool leadingBool(const QString& text)
+{
+    qsizetype index = 0;
+    while (index < text.size() && text[index].isSpace())
+        ++index;
+    if (index < text.size() && (text[index] == u'+' || text[index] == u'-'))
+        ++index;
+    while (index < text.size() && text[index] == u'0')
+        ++index;
+    if (index == text.size())
+        return false;
+    const QChar first = text[index];
+    return first == u'Y' || first == u'y' || first == u'T' || first == u't' || (first >= u'1' && first <= u'9');
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults()
+{
+    static UserDefaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/tarvel/tarvel.ini"));
+    return defaults;
+}
+
+UserDefaults::UserDefaults(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+UserDefaults::~UserDefaults()
+{
+    m_settings->sync();
+}
+
+void UserDefaults::registerDefaults(const QVariantMap& defaults)
+{
+    for (auto entry = defaults.cbegin(); entry != defaults.cend(); ++entry)
+        m_registeredDefaults.insert(entry.key(), entry.value());
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const
+{
+    if (m_settings->contains(key))
+        return decodedValue(m_settings->value(key));
+    return m_registeredDefaults.value(key);
+}
+
+bool UserDefaults::hasStoredValueForKey(const QString& key) const
+{
+    return m_settings->contains(key);
+}
+
+qint64 UserDefaults::integerForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    const int typeId = value.metaType().id();
+    if (typeId == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (isIntegerType(typeId))
+        return value.toLongLong();
+    if (isUnsignedType(typeId))
+        return qint64(value.toULongLong());
+    if (isFloatingType(typeId))
+        return integerFromDouble(value.toDouble());
+    if (typeId == QMetaType::QString)
+        return leadingInteger(value.toString());
+    return 0;
+}
+
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    const int typeId = value.metaType().id();
+    if (isNumberType(typeId))
+        return value.toDouble();
+    if (typeId == QMetaType::QString)
+        return leadingDouble(value.toString());
+    return 0;
+}
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    const int typeId = value.metaType().id();
+    if (isFloatingType(typeId))
+        return value.toDouble() != 0;
+    if (isNumberType(typeId))
+        return value.toLongLong() != 0 || value.toULongLong() != 0;
+    if (typeId == QMetaType::QString)
+        return leadingBool(value.toString());
+    return false;
+}
+
+QString UserDefaults::stringForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    const int typeId = value.metaType().id();
+    if (typeId == QMetaType::QString)
+        return value.toString();
+    if (typeId == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (isFloatingType(typeId))
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (isNumberType(typeId))
+        return value.toString();
+    return {};
+}
+
+QByteArray UserDefaults::dataForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    if (value.metaType().id() != QMetaType::QByteArray)
+        return {};
+    return value.toByteArray();
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    if (value.metaType().id() != QMetaType::QVariantMap)
+        return {};
+    return value.toMap();
+}
+
+void UserDefaults::setObject(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        removeObjectForKey(key);
+        return;
+    }
+    m_settings->setValue(key, encodedValue(value));
+}
+
+void UserDefaults::setInteger(const QString& key, qint64 value)
+{
+    setObject(key, QVariant(value));
+}
+
+void UserDefaults::setBool(const QString& key, bool value)
+{
+    setObject(key, QVariant(value));
+}
+
+void UserDefaults::setDouble(const QString& key, double value)
+{
+    setObject(key, QVariant(value));
+}
+
+void UserDefaults::removeObjectForKey(const QString& key)
+{
+    m_settings->remove(key);
+}
+
+bool UserDefaults::synchronize()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_settings->fileName();
+}
+
+} // namespace tarvel
