@@ -1,0 +1,32 @@
+#include "MoveTool.h"
+
+namespace tarvel {
+
+std::optional<QCursor> MoveTool::cursor() const
+{
+    return QCursor(Qt::ArrowCursor);
+}
+
+QString MoveTool::name() const
+{
+    return QStringLiteral("move");
+}
+
+char16_t MoveTool::shortcutKey() const
+{
+    return u'v';
+}
+
+bool MoveTool::canSelectCanvasObject(const CanvasObject* object) const
+{
+    return object != nullptr;
+}
+
+bool MoveTool::mouseDownWithEvent(QMouseEvent*)
+{
+    // Pressing on an object view lets the view select and move its object;
+    // the press on the empty canvas is no drag the tool follows.
+    return false;
+}
+
+} // namespace tarvel

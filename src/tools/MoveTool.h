@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Tool.h"
+
+namespace tarvel {
+
+// Selects and moves objects through their views.
+class MoveTool final : public Tool {
+    Q_OBJECT
+
+public:
+    using Tool::Tool;
+
+    std::optional<QCursor> cursor() const override;
+    QString name() const override;
+    char16_t shortcutKey() const override;
+    bool canSelectCanvasObject(const CanvasObject* object) const override;
+    bool mouseDownWithEvent(QMouseEvent* event) override;
+};
+
+} // namespace tarvel

@@ -1,0 +1,216 @@
+#include "Toolbox.h"
+
+#include "GrappleTool.h"
+#include "HandTool.h"
+#include "LineTool.h"
+#include "MarqueeTool.h"
+#include "MoveTool.h"
+#include "RectangleTool.h"
+#include "ZoomTool.h"
+#include "platform/UserDefaults.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace tarvel {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers shortcutBlockingModifiers
+    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// The first character of the key as typed without modifiers. Letters come
+// from the key code, so that Caps Lock does not change them.
+char16_t firstCharacterIgnoringModifiers(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<char16_t>(u'a' + (key - Qt::Key_A));
+    const QString text = event->text();
+    if (text.isEmpty())
+        return 0;
+    return text.at(0).unicode();
+}
+
+QVariantMap toolDictionary(const QVariantMap& state, const QString& name)
+{
+    const QVariant value = state.value(name);
+    if (value.typeId() != QMetaType::QVariantMap)
+        return {};
+    return value.toMap();
+}
+
+} // namespace
+
+Toolbox::Toolbox(UserDefaults& defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+    const QVariantMap state = m_defaults.dictionaryForKey(defaultsKey());
+    m_moveTool = std::make_unique<MoveTool>(toolDictionary(state, QStringLiteral("move")));
+    m_handTool = std::make_unique<HandTool>(toolDictionary(state, QStringLiteral("hand")));
+    m_marqueeTool = std::make_unique<MarqueeTool>(toolDictionary(state, QStringLiteral("marquee")));
+    m_rectangleTool = std::make_unique<RectangleTool>(toolDictionary(state, QStringLiteral("rectangle")));
+    m_lineTool = std::make_unique<LineTool>(toolDictionary(state, QStringLiteral("line")));
+    m_grappleTool = std::make_unique<GrappleTool>(toolDictionary(state, QStringLiteral("grapple")));
+    m_zoomTool = std::make_unique<ZoomTool>(toolDictionary(state, QStringLiteral("zoom")));
+    m_allTools = { m_moveTool.get(), m_handTool.get(), m_marqueeTool.get(), m_rectangleTool.get(),
+        m_lineTool.get(), m_grappleTool.get(), m_zoomTool.get() };
+
+    const QVariant storedName = state.value(selectedToolNameKey());
+    if (storedName.typeId() == QMetaType::QString)
+        setSelectedToolName(storedName.toString());
+
+    m_spaceBarObservation = NotificationCenter::defaultCenter().addObserver(spaceBarWillGoUpNotification(),
+        [this](const Notification& notification) { _handleSpaceBarWillGoUp(notification); });
+}
+
+Toolbox::Toolbox(QObject* parent)
+    : Toolbox(UserDefaults::standardUserDefaults(), parent)
+{
+}
+
+Toolbox::~Toolbox() = default;
+
+QString Toolbox::defaultsKey()
+{
+    return QStringLiteral("tools");
+}
+
+QString Toolbox::selectedToolNameKey()
+{
+    return QStringLiteral("selectedToolName");
+}
+
+QString Toolbox::spaceBarWillGoUpNotification()
+{
+    return QStringLiteral("SpaceBarWillGoUpNotification");
+}
+
+void Toolbox::setSelectedTool(Tool* tool)
+{
+    if (tool == m_selectedTool)
+        return;
+    Tool* previous = m_selectedTool;
+    m_selectedTool = tool;
+    emit selectedToolChanged(m_selectedTool);
+    // The previous tool is told only now, when it is no longer the selected one.
+    if (previous) {
+        previous->didUnselect();
+        if (m_selectionTrace)
+            m_selectionTrace(previous, false);
+    }
+    if (m_selectedTool) {
+        m_selectedTool->didSelect();
+        if (m_selectionTrace)
+            m_selectionTrace(m_selectedTool, true);
+    }
+    _writeState();
+}
+
+int Toolbox::selectedToolIndex() const
+{
+    const auto found = std::find(m_allTools.begin(), m_allTools.end(), m_selectedTool);
+    if (found == m_allTools.end())
+        return -1;
+    return static_cast<int>(found - m_allTools.begin());
+}
+
+void Toolbox::setSelectedToolIndex(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_allTools.size()))
+        return;
+    setSelectedTool(m_allTools[static_cast<size_t>(index)]);
+}
+
+QString Toolbox::selectedToolName() const
+{
+    if (!m_selectedTool)
+        return {};
+    return m_selectedTool->name();
+}
+
+void Toolbox::setSelectedToolName(const QString& name)
+{
+    if (name.isNull())
+        return;
+    const auto found = std::find_if(m_allTools.begin(), m_allTools.end(),
+        [&name](const Tool* tool) { return tool->name() == name; });
+    if (found == m_allTools.end())
+        return;
+    setSelectedTool(*found);
+}
+
+void Toolbox::beginTemporaryHand()
+{
+    if (m_selectedTool == m_handTool.get())
+        return;
+    m_toolBeforeTemporaryHand = m_selectedTool;
+    setSelectedTool(m_handTool.get());
+}
+
+void Toolbox::endTemporaryHand()
+{
+    if (!m_toolBeforeTemporaryHand)
+        return;
+    Tool* tool = std::exchange(m_toolBeforeTemporaryHand, nullptr);
+    setSelectedTool(tool);
+}
+
+Tool* Toolbox::toolForShortcutEvent(const QKeyEvent* event) const
+{
+    if (!event || (event->modifiers() & shortcutBlockingModifiers))
+        return nullptr;
+    const char16_t character = firstCharacterIgnoringModifiers(event);
+    if (character == 0)
+        return nullptr;
+    const auto found = std::find_if(m_allTools.begin(), m_allTools.end(),
+        [character](const Tool* tool) { return tool->shortcutKey() != 0 && tool->shortcutKey() == character; });
+    return found == m_allTools.end() ? nullptr : *found;
+}
+
+bool Toolbox::handleKeyPress(const QKeyEvent* event)
+{
+    if (!event)
+        return false;
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat())
+            beginTemporaryHand();
+        return true;
+    }
+    Tool* tool = toolForShortcutEvent(event);
+    if (!tool)
+        return false;
+    setSelectedToolName(tool->name());
+    return true;
+}
+
+bool Toolbox::handleKeyRelease(const QKeyEvent* event)
+{
+    if (!event || event->key() != Qt::Key_Space)
+        return false;
+    if (!event->isAutoRepeat())
+        endTemporaryHand();
+    return true;
+}
+
+void Toolbox::_handleSpaceBarWillGoUp(const Notification&)
+{
+    endTemporaryHand();
+}
+
+void Toolbox::_writeState()
+{
+    QVariantMap state;
+    for (Tool* tool : m_allTools) {
+        const QVariantMap dictionary = tool->dictionaryRepresentation();
+        if (!dictionary.isEmpty())
+            state.insert(tool->name(), dictionary);
+    }
+    if (m_selectedTool)
+        state.insert(selectedToolNameKey(), m_selectedTool->name());
+    m_defaults.setObject(defaultsKey(), state);
+}
+
+} // namespace tarvel

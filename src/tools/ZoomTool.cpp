@@ -1,0 +1,57 @@
+#include "ZoomTool.h"
+
+#include "platform/ModifierState.h"
+#include "system/Cursors.h"
+
+namespace tarvel {
+
+ZoomTool::ZoomTool(const QVariantMap& dictionary)
+    : Tool(dictionary)
+    , m_zoomsIn(booleanNumberForKey(dictionary, zoomsInKey(), true))
+{
+}
+
+QString ZoomTool::zoomsInKey()
+{
+    return QStringLiteral("zoomsIn");
+}
+
+void ZoomTool::setZoomsIn(bool zoomsIn)
+{
+    if (zoomsIn == m_zoomsIn)
+        return;
+    m_zoomsIn = zoomsIn;
+    emit zoomsInChanged(m_zoomsIn);
+}
+
+bool ZoomTool::calculatedZoomsIn() const
+{
+    return m_zoomsIn != isOptionKeyDown();
+}
+
+void ZoomTool::writeToDictionary(QVariantMap& dictionary) const
+{
+    dictionary.insert(zoomsInKey(), m_zoomsIn);
+}
+
+std::optional<QCursor> ZoomTool::cursor() const
+{
+    return calculatedZoomsIn() ? Cursors::zoomInCursor() : Cursors::zoomOutCursor();
+}
+
+QString ZoomTool::name() const
+{
+    return QStringLiteral("zoom");
+}
+
+char16_t ZoomTool::shortcutKey() const
+{
+    return u'z';
+}
+
+bool ZoomTool::canSelectCanvasObject(const CanvasObject*) const
+{
+    return false;
+}
+
+} // namespace tarvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Tool.h"
+
+namespace tarvel {
+
+// Zooms in or out one level about the clicked point.
+class ZoomTool final : public Tool {
+    Q_OBJECT
+    Q_PROPERTY(bool zoomsIn READ zoomsIn WRITE setZoomsIn NOTIFY zoomsInChanged)
+
+public:
+    // Reads "zoomsIn"; a missing value means zooming in.
+    explicit ZoomTool(const QVariantMap& dictionary = {});
+
+    static QString zoomsInKey();
+
+    // The stored direction.
+    bool zoomsIn() const { return m_zoomsIn; }
+    void setZoomsIn(bool zoomsIn);
+    // The stored direction, inverted while the option key is held now.
+    bool calculatedZoomsIn() const;
+
+    void writeToDictionary(QVariantMap& dictionary) const override;
+    std::optional<QCursor> cursor() const override;
+    QString name() const override;
+    char16_t shortcutKey() const override;
+    bool canSelectCanvasObject(const CanvasObject* object) const override;
+
+signals:
+    void zoomsInChanged(bool zoomsIn);
+
+private:
+    bool m_zoomsIn = true;
+};
+
+} // namespace tarvel
