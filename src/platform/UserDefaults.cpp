@@ -91,6 +91,8 @@ QVariant encodedValue(const QVariant& value)
     return VariantTag + QString::fromLatin1(bytes.toBase64()) + u')';
 }
 
+// The text between a tag and the closing parenthesis; null when the text
+// does not carry that tag.
 QString taggedContent(const QString& text, const QString& tag)
 {
     if (!text.startsWith(tag) || !text.endsWith(u')'))
@@ -98,11 +100,39 @@ QString taggedContent(const QString& text, const QString& tag)
     return text.mid(tag.size(), text.size() - tag.size() - 1);
 }
 
+QVariant decodedTaggedValue(const QString& text)
+{
+    bool ok = false;
+    if (const QString content = taggedContent(text, BoolTag); content == u"true" || content == u"false")
+        return content == u"true";
+    if (const QString content = taggedContent(text, IntegerTag); !content.isNull()) {
+        const qint64 number = content.toLongLong(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    if (const QString content = taggedContent(text, UnsignedTag); !content.isNull()) {
+        const quint64 number = content.toULongLong(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    if (const QString content = taggedContent(text, DoubleTag); !content.isNull()) {
+        const double number = content.toDouble(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    if (const QString content = taggedContent(text, VariantTag); !content.isNull()) {
+        const auto bytes = QByteArray::fromBase64Encoding(content.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes)
+            return {};
+        QDataStream stream(*bytes);
+        stream.setVersion(QDataStream::Qt_6_4);
+        QVariant value;
+        stream >> value;
+        return stream.status() == QDataStream::Ok ? value : QVariant();
+    }
+    return {};
+}
+
 QVariant decodedValue(const QVariant& stored)
 {
     const int typeId = stored.metaType().id();
-    if (typeId == QMetaType::QByteArray || !stored.isValid())
-        return stored;
     if (typeId == QMetaType::QStringList)
         return stored.toStringList().join(u',');
     if (typeId != QMetaType::QString)
@@ -113,32 +143,9 @@ QVariant decodedValue(const QVariant& stored)
         return text;
     if (text.startsWith(u"@@"))
         return text.mid(1);
-
-    bool ok = false;
-    if (text.startsWith(BoolTag))
-        return taggedContent(text, BoolTag) == u"true";
-    if (text.startsWith(IntegerTag)) {
-        const qint64 number = taggedContent(text, IntegerTag).toLongLong(&ok);
-        return ok ? QVariant(number) : QVariant();
-    }
-    if (text.startsWith(UnsignedTag)) {
-        const quint64 number = taggedContent(text, UnsignedTag).toULongLong(&ok);
-        return ok ? QVariant(number) : QVariant();
-    }
-    if (text.startsWith(DoubleTag)) {
-        const double number = taggedContent(text, DoubleTag).toDouble(&ok);
-        return ok ? QVariant(number) : QVariant();
-    }
-    if (text.startsWith(VariantTag)) {
-        const QByteArray bytes = QByteArray::fromBase64(taggedContent(text, VariantTag).toLatin1());
-        QDataStream stream(bytes);
-        stream.setVersion(QDataStream::Qt_6_4);
-        QVariant value;
-        stream >> value;
-        return stream.status() == QDataStream::Ok ? value : QVariant();
-    }
-    // Hand-edited text that merely starts with "@" stays text.
-    return text;
+    // Hand-edited text that merely looks like a tag stays text.
+    const QVariant value = decodedTaggedValue(text);
+    return value.isValid() ? value : QVariant(text);
 }
 
 // The leading number of a text, read as a defaults store reads numbers from
