@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvasview/EdgeInsets.h"
-#include "canvasview/WeakLink.h"
+#include "canvasview/MeasurementLabelOwner.h"
 
 #include <QCursor>
 #include <QObject>
@@ -35,8 +35,9 @@ class CanvasView;
 // view places them (frame, in its own coordinates), paints them in stacking
 // order, hit-tests them and routes their gestures' events to them. Events
 // and points reaching a view are in the canvas view's coordinates and canvas
-// points; a view never computes the magnification itself.
-class CanvasObjectView : public QObject, public WeakLinkTarget {
+// points; a view never computes the magnification itself. Its label (a
+// child widget of the canvas view) holds it weakly as its owner.
+class CanvasObjectView : public QObject, public MeasurementLabelOwner {
     Q_OBJECT
 
 public:
@@ -84,8 +85,9 @@ public:
 
     // Higher values stack above lower ones.
     virtual int canvasOrder() const { return 0; }
-    // 0 no label, 1 width, 2 height, 3 width and height.
-    virtual int measurementLabelStyle() const { return 0; }
+    MeasurementLabelStyle measurementLabelStyle() const override { return MeasurementLabelStyle::None; }
+    // The object's rect; the zero rectangle without an object.
+    QRectF measuredRect() const override;
     virtual bool isMeasurementLabelHidden() const { return true; }
     // None: the selected tool's cursor is used.
     virtual std::optional<QCursor> cursor() const { return std::nullopt; }
