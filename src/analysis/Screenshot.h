@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+namespace tarvel {
+
+// The decoded image of one stored capture. Screenshots never change after
+// they are read and may be shared across threads.
+class Screenshot final {
+public:
+    // Reads the file through a small process-wide cache; null when the file
+    // is missing, unreadable, not an image or all its images are empty.
+    // Safe to call from any thread.
+    static std::shared_ptr<const Screenshot> screenshotWithContentsOfFile(const QString& path);
+
+    // A screenshot of pixels that did not come from a file; null for a null
+    // image.
+    static std::shared_ptr<const Screenshot> screenshotWithImage(const QImage& image);
+
+    // Forgets the cached screenshots and the last path asked for.
+    static void clearCache();
+
+    // How many files have been decoded in this process; lets tests see
+    // whether the cache answered.
+    static quint64 decodeCount();
+
+    // The pixels in the form every reader of screenshots expects: opaque
+    // images as RGBX8888, images with alpha as premultiplied RGBA8888, so
+    // that the colour bytes are always the image composited over black.
+    static QImage normalizedImage(const QImage& image);
+
+    const QImage& image() const { return m_image; }
+    quint64 width() const { return m_width; }
+    quint64 height() const { return m_height; }
+    QSizeF size() const { return QSizeF(double(m_width), double(m_height)); }
+
+private:
+    Screenshot(QImage image, quint64 width, quint64 height);
+    static std::shared_ptr<const Screenshot> _readFileAtPath(const QString& path);
+
+    QImage m_image;
+    quint64 m_width;
+    quint64 m_height;
+};
+
+} // namespace tarvel
