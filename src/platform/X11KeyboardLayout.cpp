@@ -85,8 +85,12 @@ struct X11KeyboardLayout::Keymap {
 
 std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::create()
 {
-    xcb_connection_t* connection = qtConnection();
-    if (!connection)
+    return createWithConnection(qtConnection());
+}
+
+std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::createWithConnection(xcb_connection_t* connection)
+{
+    if (!connection || xcb_connection_has_error(connection))
         return nullptr;
     const int ready = xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
         XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,

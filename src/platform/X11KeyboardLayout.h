@@ -4,6 +4,8 @@
 
 #include <memory>
 
+struct xcb_connection_t;
+
 namespace tarvel {
 
 // The layout of the X server's core keyboard, read through xkbcommon on
@@ -13,6 +15,8 @@ public:
     // Null when the application does not run on the xcb platform or the
     // server's keymap cannot be read.
     static std::unique_ptr<X11KeyboardLayout> create();
+    // The same over another connection, which must outlive the layout.
+    static std::unique_ptr<X11KeyboardLayout> createWithConnection(xcb_connection_t* connection);
     ~X11KeyboardLayout() override;
 
     QString stringForKeyCode(quint16 keyCode) const override;
