@@ -1,0 +1,38 @@
+#include "canvasview/DevicePixels.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tarvel {
+
+double DevicePixelRatio(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    const double ratio = device ? device->devicePixelRatioF() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+double HairlineWidth(const QPainter& painter)
+{
+    return 1.0 / DevicePixelRatio(painter);
+}
+
+double AlignedToDevicePixels(double value, double scale)
+{
+    if (!(scale > 0))
+        return value;
+    return std::floor(value * scale + 0.5) / scale;
+}
+
+QRectF AlignedToDevicePixels(const QRectF& rect, double scale)
+{
+    const double left = AlignedToDevicePixels(rect.left(), scale);
+    const double top = AlignedToDevicePixels(rect.top(), scale);
+    const double right = AlignedToDevicePixels(rect.right(), scale);
+    const double bottom = AlignedToDevicePixels(rect.bottom(), scale);
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+} // namespace tarvel
