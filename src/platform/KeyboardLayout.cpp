@@ -3,6 +3,8 @@
 #include "platform/USKeyboardLayout.h"
 #include "platform/X11KeyboardLayout.h"
 
+#include <QGuiApplication>
+
 namespace tarvel {
 
 namespace {
@@ -26,6 +28,11 @@ const KeyboardLayout& KeyboardLayout::current()
 {
     if (const auto& layout = testingLayout())
         return *layout;
+    // Before the application object exists there is no X connection to ask;
+    // the choice waits until there is one.
+    static const USKeyboardLayout beforeApplication;
+    if (!qGuiApp)
+        return beforeApplication;
     static const std::unique_ptr<KeyboardLayout> chosen = chooseLayout();
     return *chosen;
 }

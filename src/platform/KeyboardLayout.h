@@ -18,7 +18,7 @@ public:
     virtual QString stringForKeyCode(quint16 keyCode) const = 0;
 
     // The layout of the X server's keyboard when running on X11, else the
-    // fixed US layout; chosen on first use.
+    // fixed US layout; chosen on first use after the application object is made.
     static const KeyboardLayout& current();
 
     // Replaces the layout current() answers; null returns to the chosen one.
