@@ -1,0 +1,344 @@
+#include "Library.h"
+
+#include "ItemFolderDeleter.h"
+#include "LibraryItem.h"
+#include "platform/DateFormatting.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "settings/Preferences.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+// Qt resources of a static library must be registered by name from the
+// global namespace before their first use.
+static void initializeLibraryResources()
+{
+    static const bool initialized = [] {
+        Q_INIT_RESOURCE(library);
+        return true;
+    }();
+    (void)initialized;
+}
+
+namespace tarvel {
+namespace {
+
+const QString didAddTipsKey = QStringLiteral("did-add-tips");
+const QString tipsResourcePath = QStringLiteral(":/library/Tips.png");
+
+// Name order with digit runs compared by value, so that a folder "… 10"
+// follows "… 9" and the date-named folders come in the order of their dates.
+bool naturalLess(const QString& left, const QString& right)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (left[i].isDigit() && right[j].isDigit()) {
+            qsizetype leftEnd = i;
+            qsizetype rightEnd = j;
+            while (leftEnd < left.size() && left[leftEnd].isDigit())
+                ++leftEnd;
+            while (rightEnd < right.size() && right[rightEnd].isDigit())
+                ++rightEnd;
+            while (i < leftEnd - 1 && left[i].digitValue() == 0)
+                ++i;
+            while (j < rightEnd - 1 && right[j].digitValue() == 0)
+                ++j;
+            if (leftEnd - i != rightEnd - j)
+                return leftEnd - i < rightEnd - j;
+            for (; i < leftEnd; ++i, ++j) {
+                if (left[i].digitValue() != right[j].digitValue())
+                    return left[i].digitValue() < right[j].digitValue();
+            }
+            continue;
+        }
+        if (left[i] != right[j])
+            return left[i] < right[j];
+        ++i;
+        ++j;
+    }
+    if (left.size() - i != right.size() - j)
+        return left.size() - i < right.size() - j;
+    return left < right;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& contents)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(contents) != contents.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool isDecodableImage(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    return !reader.read().isNull();
+}
+
+QList<int> indexesOf(const LibraryItemList& items, const std::shared_ptr<LibraryItem>& item)
+{
+    QList<int> indexes;
+    for (int index = 0; index < items.size(); ++index) {
+        if (items[index] == item)
+            indexes.append(index);
+    }
+    return indexes;
+}
+
+} // namespace
+
+Library& Library::sharedInstance()
+{
+    static Library library(LibraryItem::libraryFolderPath(), UserDefaults::standardUserDefaults());
+    return library;
+}
+
+Library::Library(const QString& folderPath, UserDefaults& userDefaults, Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_folderPath(folderPath)
+    , m_userDefaults(userDefaults)
+    , m_clock(std::move(clock))
+{
+    _populateItems();
+}
+
+Library::~Library() = default;
+
+void Library::setItems(const LibraryItemList& items)
+{
+    m_items.clear();
+    for (const auto& item : items) {
+        if (item)
+            m_items.append(item);
+    }
+    emit itemsReset();
+}
+
+void Library::insertItems(const LibraryItemList& items, const QList<int>& indexes)
+{
+    if (items.isEmpty() || items.size() != indexes.size())
+        return;
+    for (qsizetype position = 0; position < indexes.size(); ++position) {
+        const int index = indexes[position];
+        const bool ascending = position == 0 || index > indexes[position - 1];
+        if (!items[position] || !ascending || index < 0 || index > m_items.size() + position)
+            return;
+    }
+    for (qsizetype position = 0; position < indexes.size(); ++position)
+        m_items.insert(indexes[position], items[position]);
+    emit itemsInserted(indexes);
+}
+
+void Library::removeItemsAtIndexes(const QList<int>& indexes)
+{
+    QList<int> sorted;
+    for (int index : indexes) {
+        if (index >= 0 && index < m_items.size())
+            sorted.append(index);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.isEmpty())
+        return;
+    LibraryItemList removed;
+    for (int index : sorted)
+        removed.append(m_items[index]);
+    for (auto index = sorted.crbegin(); index != sorted.crend(); ++index)
+        m_items.removeAt(*index);
+    emit itemsRemoved(sorted, removed);
+}
+
+void Library::addItem(const std::shared_ptr<LibraryItem>& item)
+{
+    if (!item)
+        return;
+    _calculateFriendlyNamesForItems({ item });
+    insertItems({ item }, { static_cast<int>(m_items.size()) });
+}
+
+void Library::removeItem(const std::shared_ptr<LibraryItem>& item)
+{
+    if (!item)
+        return;
+    removeItemsAtIndexes(indexesOf(m_items, item));
+    discardItem(item);
+}
+
+void Library::discardItem(const std::shared_ptr<LibraryItem>& item)
+{
+    if (!item)
+        return;
+    if (!item->basePath().isEmpty())
+        ItemFolderDeleter::deleteItemFolder(item->basePath(), m_folderPath);
+    removeItemsAtIndexes(indexesOf(m_items, item));
+}
+
+std::shared_ptr<LibraryItem> Library::newItem() const
+{
+    return LibraryItem::libraryItemInFolder(m_folderPath, _now());
+}
+
+std::shared_ptr<LibraryItem> Library::importedItemAtPath(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || !isDecodableImage(bytes))
+        return nullptr;
+
+    auto item = newItem();
+    if (item->basePath().isEmpty())
+        return nullptr;
+    // An item whose image could not be stored would only be an empty
+    // folder, so it goes again.
+    if (!writeFileAtomically(item->screenshotPath(), bytes)) {
+        discardItem(item);
+        return nullptr;
+    }
+    addItem(item);
+    return item;
+}
+
+void Library::cleanupLibrary(bool terminating)
+{
+    removeExpiredItems(Preferences::sharedInstance()->screenshotExpiration(), terminating);
+}
+
+void Library::removeExpiredItems(qint64 expiration, bool terminating)
+{
+    if (expiration == 0)
+        return;
+    const LibraryItemList items = m_items;
+    if (expiration < 0) {
+        if (expiration != -1 || !terminating)
+            return;
+        for (const auto& item : items)
+            removeItem(item);
+        return;
+    }
+    const QDateTime now = _now();
+    for (const auto& item : items) {
+        const QDateTime date = item->date();
+        if (!date.isValid())
+            continue;
+        const double seconds = static_cast<double>(date.msecsTo(now)) / 1000.0;
+        const double days = std::trunc(seconds / 86400.0);
+        if (days >= static_cast<double>(expiration))
+            removeItem(item);
+    }
+}
+
+QString Library::friendlyDateString(const QDateTime& date, const QDateTime& now, const DateFormatting& formatting)
+{
+    if (!date.isValid())
+        return {};
+    const DateFormatting::CalendarDay day = formatting.calendarDay(date);
+    const DateFormatting::CalendarDay today = formatting.calendarDay(now);
+    const QString time = formatting.shortTimeString(date);
+    if (day.year == today.year && day.dayOfYear == today.dayOfYear)
+        return time;
+
+    QString prefix;
+    if (day.year != today.year)
+        prefix = formatting.relativeDateString(date, now);
+    else if (day.dayOfYear == today.dayOfYear - 1 || day.dayOfYear <= today.dayOfYear - 5)
+        prefix = formatting.relativeDateString(date, now);
+    else
+        prefix = formatting.weekdayString(date);
+    if (prefix.isEmpty())
+        return time;
+    return QStringLiteral("%1, %2").arg(prefix, time);
+}
+
+void Library::_populateItems()
+{
+    if (!m_userDefaults.boolForKey(didAddTipsKey))
+        _addTipsItem();
+
+    QStringList names;
+    if (!m_folderPath.isEmpty() && QFileInfo(m_folderPath).exists()) {
+        std::error_code error;
+        std::filesystem::directory_iterator entry(QFile::encodeName(m_folderPath).toStdString(), error);
+        for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+            names.append(QFile::decodeName(entry->path().filename().c_str()));
+        if (error) {
+            logMessage(QStringLiteral("Library"),
+                QStringLiteral("_populateItems error: %1").arg(QString::fromStdString(error.message())));
+            names.clear();
+        }
+    }
+    std::sort(names.begin(), names.end(), naturalLess);
+
+    LibraryItemList kept;
+    for (const QString& name : names) {
+        auto item = std::make_shared<LibraryItem>(m_folderPath + QLatin1Char('/') + name, QDateTime());
+        if (item->isValid())
+            kept.append(item);
+    }
+    setItems(kept);
+    _calculateFriendlyNamesForItems(m_items);
+}
+
+void Library::_calculateFriendlyNamesForItems(const LibraryItemList& items) const
+{
+    const DateFormatting formatting;
+    const QDateTime now = _now();
+    for (const auto& item : items) {
+        const QDateTime date = item->date();
+        if (date.isValid())
+            item->setDateString(friendlyDateString(date, now, formatting));
+    }
+}
+
+void Library::_addTipsItem()
+{
+    initializeLibraryResources();
+    QFile resource(tipsResourcePath);
+    const QByteArray image = resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+
+    auto item = newItem();
+    if (item->basePath().isEmpty())
+        return;
+    item->setTitle(tr("Tips"));
+    // The picture is a PNG file; it is stored unchanged under the capture's
+    // name, and readers tell the format from the contents.
+    if (image.isEmpty() || !writeFileAtomically(item->screenshotPath(), image)) {
+        ItemFolderDeleter::deleteItemFolder(item->basePath(), m_folderPath);
+        return;
+    }
+    m_userDefaults.setBool(didAddTipsKey, true);
+    m_userDefaults.synchronize();
+}
+
+QDateTime Library::_now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+} // namespace tarvel

@@ -1,0 +1,220 @@
+#include "LibraryItem.h"
+
+#include "analysis/Screenshot.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/DateFormatting.h"
+#include "platform/PropertyList.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tarvel {
+namespace {
+
+const QString titleKey = QStringLiteral("title");
+const QString dateKey = QStringLiteral("date");
+const QString canvasKey = QStringLiteral("canvas");
+
+// Names up to the base name followed by " 999" are tried.
+constexpr int folderNameAttempts = 1000;
+
+bool entryExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Makes a new folder named base, else base followed by " 2", " 3" and so on;
+// null when no name is free. mkdir fails on an existing folder, so a name
+// taken by someone else meanwhile is never shared.
+QString makeFreeFolder(const QString& base)
+{
+    for (int counter = 1; counter < folderNameAttempts; ++counter) {
+        const QString candidate = counter == 1 ? base : base + QStringLiteral(" %1").arg(counter);
+        if (!entryExists(candidate) && QDir().mkdir(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace
+
+std::shared_ptr<LibraryItem> LibraryItem::libraryItem()
+{
+    return libraryItemInFolder(libraryFolderPath(), QDateTime::currentDateTime());
+}
+
+std::shared_ptr<LibraryItem> LibraryItem::libraryItemInFolder(const QString& libraryFolder, const QDateTime& now)
+{
+    const QString name = DateFormatting().itemFolderName(now);
+    QString folder;
+    if (!libraryFolder.isEmpty() && !name.isEmpty() && QDir().mkpath(libraryFolder))
+        folder = makeFreeFolder(QDir::cleanPath(libraryFolder) + QLatin1Char('/') + name);
+    return std::make_shared<LibraryItem>(folder, now);
+}
+
+QString LibraryItem::libraryFolderPath()
+{
+    const QString support = ApplicationSupport::folderPath();
+    if (support.isEmpty())
+        return {};
+    return support + QStringLiteral("/Screenshots");
+}
+
+LibraryItem::LibraryItem(const QString& basePath, const QDateTime& date)
+    : m_basePath(basePath)
+{
+    if (date.isValid())
+        m_date = date.toMSecsSinceEpoch();
+    _readInfo();
+    if (date.isValid() && !m_basePath.isEmpty() && !entryExists(infoPath()))
+        _writeInfo();
+}
+
+LibraryItem::~LibraryItem() = default;
+
+QDateTime LibraryItem::date() const
+{
+    const qint64 milliseconds = m_date.load();
+    if (milliseconds == noDate)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(milliseconds);
+}
+
+QString LibraryItem::title() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_title;
+}
+
+void LibraryItem::setTitle(const QString& title)
+{
+    bool changed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        changed = title != m_title || title.isNull() != m_title.isNull();
+        m_title = title;
+        _writeInfo();
+    }
+    if (changed)
+        emit titleOrDateStringChanged();
+}
+
+std::optional<QVariantMap> LibraryItem::canvasDictionary() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_canvasDictionary;
+}
+
+void LibraryItem::setCanvasDictionary(const std::optional<QVariantMap>& canvasDictionary)
+{
+    std::lock_guard lock(m_mutex);
+    m_canvasDictionary = canvasDictionary;
+    _writeInfo();
+}
+
+QString LibraryItem::dateString() const
+{
+    std::lock_guard lock(m_dateStringMutex);
+    return m_dateString;
+}
+
+void LibraryItem::setDateString(const QString& dateString)
+{
+    bool changed = false;
+    {
+        std::lock_guard lock(m_dateStringMutex);
+        changed = dateString != m_dateString || dateString.isNull() != m_dateString.isNull();
+        m_dateString = dateString;
+    }
+    if (changed)
+        emit titleOrDateStringChanged();
+}
+
+QString LibraryItem::titleOrDateString() const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_title.isNull())
+            return m_title;
+    }
+    return dateString();
+}
+
+QString LibraryItem::screenshotPath() const
+{
+    return _pathInFolder(QStringLiteral("screenshot.tiff"));
+}
+
+QString LibraryItem::thumbnailPath() const
+{
+    return _pathInFolder(QStringLiteral("thumbnail.png"));
+}
+
+QString LibraryItem::infoPath() const
+{
+    return _pathInFolder(QStringLiteral("info.plist"));
+}
+
+bool LibraryItem::isValid() const
+{
+    std::lock_guard lock(m_mutex);
+    return _isValid();
+}
+
+std::shared_ptr<const Screenshot> LibraryItem::screenshot() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!_isValid())
+        return nullptr;
+    return Screenshot::screenshotWithContentsOfFile(screenshotPath());
+}
+
+void LibraryItem::_readInfo()
+{
+    if (m_basePath.isEmpty())
+        return;
+    const QVariant info = PropertyList::read(infoPath());
+    if (info.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap map = info.toMap();
+    const QVariant title = map.value(titleKey);
+    if (title.typeId() == QMetaType::QString)
+        m_title = title.toString();
+    const QVariant date = map.value(dateKey);
+    if (date.typeId() == QMetaType::QDateTime && date.toDateTime().isValid())
+        m_date = date.toDateTime().toMSecsSinceEpoch();
+    const QVariant canvas = map.value(canvasKey);
+    if (canvas.typeId() == QMetaType::QVariantMap)
+        m_canvasDictionary = canvas.toMap();
+}
+
+// Errors are ignored: the values stay in memory, and the previous file
+// stays whole because the write replaces it only once complete.
+void LibraryItem::_writeInfo() const
+{
+    if (m_basePath.isEmpty())
+        return;
+    QVariantMap info;
+    if (!m_title.isNull())
+        info.insert(titleKey, m_title);
+    if (const QDateTime date = this->date(); date.isValid())
+        info.insert(dateKey, date);
+    if (m_canvasDictionary)
+        info.insert(canvasKey, *m_canvasDictionary);
+    PropertyList::write(info, infoPath());
+}
+
+bool LibraryItem::_isValid() const
+{
+    return !m_basePath.isEmpty() && QFileInfo::exists(screenshotPath());
+}
+
+QString LibraryItem::_pathInFolder(const QString& name) const
+{
+    if (m_basePath.isEmpty())
+        return {};
+    return m_basePath + QLatin1Char('/') + name;
+}
+
+} // namespace tarvel

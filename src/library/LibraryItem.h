@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tarvel {
+
+class Screenshot;
+
+// One stored capture: a folder in the library folder holding the image
+// ("screenshot.tiff", whatever its real format), its thumbnail and an
+// "info.plist" with the item's title, date and stored canvas.
+//
+// Items are held in std::shared_ptr and may be read from any thread; the
+// title, canvas dictionary, validity and screenshot are served under one
+// lock per item, the date and date text atomically.
+class LibraryItem final : public QObject {
+    Q_OBJECT
+
+public:
+    // A new item in a folder named after the current time inside the
+    // library folder; an item without a folder (null paths, never valid)
+    // when there is no library folder or no free name.
+    static std::shared_ptr<LibraryItem> libraryItem();
+    // The same in the given library folder, named after now.
+    static std::shared_ptr<LibraryItem> libraryItemInFolder(const QString& libraryFolder, const QDateTime& now);
+
+    // The application-support folder followed by "Screenshots"; null when
+    // there is no application-support folder. It is not created here.
+    static QString libraryFolderPath();
+
+    // The item for an existing or new folder: reads its "info.plist", and
+    // when date is given (a new item) and there is no "info.plist" yet,
+    // writes one. A null basePath gives an item without a folder.
+    LibraryItem(const QString& basePath, const QDateTime& date);
+    ~LibraryItem() override;
+
+    QString basePath() const { return m_basePath; }
+
+    // The creation time: the date of "info.plist" when it holds one, else
+    // the date given at creation; null for a folder read back without one.
+    QDateTime date() const;
+
+    // An optional name; a null string when there is none. Setting it
+    // rewrites "info.plist".
+    QString title() const;
+    void setTitle(const QString& title);
+
+    // The stored canvas; none until the canvas window first saves the item.
+    // Setting it rewrites "info.plist".
+    std::optional<QVariantMap> canvasDictionary() const;
+    void setCanvasDictionary(const std::optional<QVariantMap>& canvasDictionary);
+
+    // The friendly date text the library computes.
+    QString dateString() const;
+    void setDateString(const QString& dateString);
+
+    // The title when there is one, else the date text. titleOrDateStringChanged
+    // tells of every change of either.
+    QString titleOrDateString() const;
+
+    QString screenshotPath() const;
+    QString thumbnailPath() const;
+    QString infoPath() const;
+
+    // Whether a file exists at screenshotPath().
+    bool isValid() const;
+    // The decoded image when the item is valid, else null.
+    std::shared_ptr<const Screenshot> screenshot() const;
+
+signals:
+    void titleOrDateStringChanged();
+
+private:
+    void _readInfo();
+    void _writeInfo() const;
+    bool _isValid() const;
+    QString _pathInFolder(const QString& name) const;
+
+    const QString m_basePath;
+
+    mutable std::mutex m_mutex; // guards title, canvas and the info file
+    QString m_title;
+    std::optional<QVariantMap> m_canvasDictionary;
+
+    // Milliseconds since the epoch; noDate for none. Written only while the
+    // item is made.
+    static constexpr qint64 noDate = std::numeric_limits<qint64>::min();
+    std::atomic<qint64> m_date { noDate };
+
+    mutable std::mutex m_dateStringMutex;
+    QString m_dateString;
+};
+
+} // namespace tarvel
