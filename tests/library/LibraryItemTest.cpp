@@ -6,7 +6,9 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/resource.h>
 
 namespace tarvel {
@@ -244,6 +246,36 @@ TEST_F(LibraryItemTest, AFailedRewriteLeavesThePreviousInfoIntact)
     // A canvas holding something no property list can hold fails the same way.
     item->setCanvasDictionary(QVariantMap { { "bad", QVariant() } });
     EXPECT_EQ(fileContents(item->infoPath()), before);
+}
+
+// The thumbnail maker reads items on a worker thread while the main thread
+// renames them and saves their canvas.
+TEST_F(LibraryItemTest, ReadsFromAnotherThreadWhileTheItemChanges)
+{
+    const auto item = LibraryItem::libraryItemInFolder(libraryFolder, now);
+    ASSERT_TRUE(writeFile(item->screenshotPath(), test::pngBytes(8, 8, qRgb(1, 2, 3))));
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 };
+    std::thread reader([&] {
+        while (!done.load()) {
+            const QString text = item->titleOrDateString();
+            const auto canvas = item->canvasDictionary();
+            if (item->isValid() && item->screenshot() && item->date().isValid() && (text.isNull() || !text.isEmpty()) && (!canvas || canvas->size() == 1))
+                ++reads;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        item->setTitle(QString("Title %1").arg(round));
+        item->setDateString(QString("Date %1").arg(round));
+        item->setCanvasDictionary(QVariantMap { { "Line", QVariantList { double(round) } } });
+        if (round % 2 == 0)
+            item->setTitle(QString());
+    }
+    test::processEventsUntil([&] { return reads.load() > 0; }, 5000);
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(LibraryItem(item->basePath(), QDateTime()).title(), "Title 199");
 }
 
 } // namespace

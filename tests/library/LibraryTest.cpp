@@ -4,6 +4,7 @@
 #include "analysis/Screenshot.h"
 #include "library/LibraryItem.h"
 #include "platform/PropertyList.h"
+#include "settings/Preferences.h"
 
 #include <QColor>
 #include <QDirIterator>
@@ -348,6 +349,36 @@ TEST_F(LibraryTest, ImportOfWhatIsNotAnImageMakesNothing)
     }
     EXPECT_TRUE(library->items().isEmpty());
     EXPECT_TRUE(test::entriesOf(libraryFolder).isEmpty());
+}
+
+TEST_F(LibraryTest, CleanupReadsTheExpirySetting)
+{
+    const auto library = startWithoutTips();
+    capture(*library, now.addDays(-3));
+    capture(*library, now);
+    Preferences* preferences = Preferences::sharedInstance();
+    const qint64 saved = preferences->screenshotExpiration();
+
+    preferences->setScreenshotExpiration(3);
+    library->cleanupLibrary(false);
+    EXPECT_EQ(library->items().size(), 1);
+    preferences->setScreenshotExpiration(-1);
+    library->cleanupLibrary(false);
+    EXPECT_EQ(library->items().size(), 1);
+    library->cleanupLibrary(true);
+    EXPECT_TRUE(library->items().isEmpty());
+
+    preferences->setScreenshotExpiration(saved);
+}
+
+TEST_F(LibraryTest, TheSharedLibraryLivesInTheApplicationSupportFolder)
+{
+    Library& shared = Library::sharedInstance();
+    EXPECT_EQ(&shared, &Library::sharedInstance());
+    EXPECT_EQ(shared.folderPath(), LibraryItem::libraryFolderPath());
+    ASSERT_FALSE(shared.items().isEmpty());
+    EXPECT_EQ(shared.items().first()->title(), "Tips");
+    EXPECT_TRUE(shared.items().first()->basePath().startsWith(LibraryItem::libraryFolderPath() + "/"));
 }
 
 class LibraryDeletionTest : public LibraryTest {
