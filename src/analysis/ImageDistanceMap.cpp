@@ -47,8 +47,6 @@ void ImageDistanceMap::buildMaps()
         return;
     m_building = true;
 
-    // The pool is made before the background task is queued, so that it
-    // outlives the task queue at exit.
     WorkerPool& pool = WorkerPool::shared();
     std::shared_ptr<ImageDistanceMap> self = shared_from_this();
     QThreadPool::globalInstance()->start([self = std::move(self), &pool]() mutable {

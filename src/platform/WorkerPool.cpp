@@ -7,8 +7,11 @@ namespace tarvel {
 
 WorkerPool& WorkerPool::shared()
 {
-    static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()));
-    return pool;
+    // Never destroyed: background jobs may still use it while static objects
+    // are torn down at exit, and its sleeping threads simply end with the
+    // process.
+    static WorkerPool* pool = new WorkerPool(std::max(1u, std::thread::hardware_concurrency()));
+    return *pool;
 }
 
 WorkerPool::WorkerPool(std::size_t threadCount)

@@ -1,0 +1,272 @@
+// Distance-map builds against the plain single-threaded implementation, on
+// all threads and on one, their memory beyond the two planes, and the
+// grapple scan. A summary with the speed-ups follows Google Benchmark's own
+// table.
+
+#include "analysis/DistancePlaneBuilder.h"
+#include "analysis/GrappleCalculator.h"
+#include "analysis/Screenshot.h"
+#include "platform/WorkerPool.h"
+
+#include "DistanceMapOracle.h"
+#include "TestImages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <random>
+
+// Every allocation through operator new is counted, so that the peak of one
+// build beyond the planes, which exist before it starts, can be read off.
+namespace {
+
+std::atomic<std::size_t> allocatedBytes { 0 };
+std::atomic<std::size_t> peakBytes { 0 };
+
+void* trackedAllocate(std::size_t size)
+{
+    auto* block = static_cast<std::size_t*>(std::malloc(size + 16));
+    if (!block)
+        throw std::bad_alloc();
+    block[0] = size;
+    const std::size_t now = allocatedBytes.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t peak = peakBytes.load(std::memory_order_relaxed);
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) { }
+    return reinterpret_cast<char*>(block) + 16;
+}
+
+void trackedFree(void* pointer)
+{
+    if (!pointer)
+        return;
+    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - 16);
+    allocatedBytes.fetch_sub(block[0], std::memory_order_relaxed);
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return trackedAllocate(size); }
+void* operator new[](std::size_t size) { return trackedAllocate(size); }
+void operator delete(void* pointer) noexcept { trackedFree(pointer); }
+void operator delete[](void* pointer) noexcept { trackedFree(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { trackedFree(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { trackedFree(pointer); }
+
+namespace tarvel {
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+
+constexpr Size sizes[] = { { 2560, 1600 }, { 5120, 2880 } };
+
+enum class Content { UserInterface, Noise };
+
+const QImage& benchImage(int width, int height, Content content)
+{
+    static std::map<std::tuple<int, int, Content>, QImage> images;
+    QImage& image = images[{ width, height, content }];
+    if (image.isNull()) {
+        image = content == Content::UserInterface ? test::userInterfaceImage(width, height, 2024)
+                                                  : test::noiseImage(width, height, 2024);
+        image = Screenshot::normalizedImage(image);
+    }
+    return image;
+}
+
+const char* contentName(Content content)
+{
+    return content == Content::UserInterface ? "user interface" : "noise";
+}
+
+// Fastest time per build seen by each benchmark, in milliseconds.
+std::map<std::string, double> fastest;
+
+void remember(const std::string& key, double milliseconds)
+{
+    auto [entry, inserted] = fastest.emplace(key, milliseconds);
+    if (!inserted)
+        entry->second = std::min(entry->second, milliseconds);
+}
+
+std::string key(const char* what, int width, int height, Content content, std::size_t threads = 0)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %s %dx%d %zut", what, contentName(content), width, height, threads);
+    return text;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void oracleBuild(benchmark::State& state, int width, int height, Content content)
+{
+    const QImage& image = benchImage(width, height, content);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        test::OraclePlanes planes = test::oracleDistancePlanes(image);
+        benchmark::DoNotOptimize(planes.horizontal.data());
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        remember(key("oracle", width, height, content), seconds * 1000);
+    }
+}
+
+void productionBuild(benchmark::State& state, int width, int height, Content content, std::size_t threads)
+{
+    const QImage& image = benchImage(width, height, content);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height);
+    std::vector<quint8> horizontal(bytes), vertical(bytes);
+    WorkerPool& pool = WorkerPool::shared();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        DistancePlaneBuilder::build(image, horizontal.data(), vertical.data(), pool, { threads, {} });
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        remember(key("build", width, height, content, threads), seconds * 1000);
+    }
+    const auto oracle = fastest.find(key("oracle", width, height, content));
+    if (oracle != fastest.end())
+        state.counters["x_vs_oracle"] = oracle->second / fastest[key("build", width, height, content, threads)];
+}
+
+// The grapple tool scans on every mouse movement.
+void grappleScan(benchmark::State& state, bool vertical)
+{
+    const int width = 5120, height = 2880;
+    const QImage& image = benchImage(width, height, Content::UserInterface);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height);
+    static std::vector<quint8> horizontalPlane, verticalPlane;
+    if (horizontalPlane.empty()) {
+        horizontalPlane.resize(bytes);
+        verticalPlane.resize(bytes);
+        DistancePlaneBuilder::build(image, horizontalPlane.data(), verticalPlane.data());
+    }
+    std::mt19937 random(7);
+    std::vector<std::pair<quint64, quint64>> points(4096);
+    for (auto& point : points)
+        point = { random() % width, random() % height };
+    const GrappleCalculatorProtocol& calculator = *GrappleCalculator::sharedInstance();
+    std::size_t index = 0;
+    for (auto _ : state) {
+        const auto [x, y] = points[index++ % points.size()];
+        quint64 first = 0, end = 0;
+        if (vertical)
+            calculator.calculateVerticalGrapple(verticalPlane.data(), width, height, x, y, 0, &first, &end);
+        else
+            calculator.calculateHorizontalGrapple(horizontalPlane.data(), width, height, x, y, 0, &first, &end);
+        benchmark::DoNotOptimize(first);
+        benchmark::DoNotOptimize(end);
+    }
+}
+
+std::size_t residentKilobytes(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toULongLong();
+    return 0;
+}
+
+void printSummary()
+{
+    std::printf("\nDistance-map summary (fastest build of each run, ms)\n");
+    for (Content content : { Content::UserInterface, Content::Noise }) {
+        for (const Size& size : sizes) {
+            const auto oracle = fastest.find(key("oracle", size.width, size.height, content));
+            if (oracle == fastest.end())
+                continue;
+            std::printf("  %-15s %5dx%-5d oracle %8.1f", contentName(content), size.width, size.height, oracle->second);
+            for (std::size_t threads : { std::size_t(1), WorkerPool::shared().threadCount() }) {
+                const auto build = fastest.find(key("build", size.width, size.height, content, threads));
+                if (build != fastest.end())
+                    std::printf(" | %2zu thread%s %7.2f = %6.1fx", threads, threads == 1 ? " " : "s", build->second,
+                        oracle->second / build->second);
+            }
+            std::printf("\n");
+        }
+    }
+
+    // Byte identity and memory, on the largest user-interface image.
+    const Size& largest = sizes[1];
+    const QImage& image = benchImage(largest.width, largest.height, Content::UserInterface);
+    const std::size_t bytes = std::size_t(largest.width) * std::size_t(largest.height);
+    std::vector<quint8> horizontal(bytes, 1), vertical(bytes, 1);
+    std::memset(horizontal.data(), 0, bytes); // touched before, so that the planes are not counted below
+    std::memset(vertical.data(), 0, bytes);
+    QFile clearRefs("/proc/self/clear_refs");
+    const bool canResetPeak = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    const std::size_t residentBefore = residentKilobytes("VmRSS:");
+    const std::size_t allocatedBefore = allocatedBytes.load();
+    peakBytes.store(allocatedBefore);
+    DistancePlaneBuilder::build(image, horizontal.data(), vertical.data());
+    const std::size_t peakAllocated = peakBytes.load() - allocatedBefore;
+    const std::size_t peakResident = residentKilobytes("VmHWM:");
+
+    const test::OraclePlanes expected = test::oracleDistancePlanes(image);
+    const bool identical = expected.horizontal == horizontal && expected.vertical == vertical;
+    const QImage& noise = benchImage(largest.width, largest.height, Content::Noise);
+    DistancePlaneBuilder::build(noise, horizontal.data(), vertical.data());
+    const test::OraclePlanes expectedNoise = test::oracleDistancePlanes(noise);
+    const bool noiseIdentical = expectedNoise.horizontal == horizontal && expectedNoise.vertical == vertical;
+
+    std::printf("  %dx%d planes identical to the oracle: user interface %s, noise %s\n", largest.width, largest.height,
+        identical ? "yes" : "NO", noiseIdentical ? "yes" : "NO");
+    std::printf("  peak memory of one %dx%d build beyond the two planes: %.2f MB allocated", largest.width,
+        largest.height, double(peakAllocated) / (1024.0 * 1024.0));
+    if (canResetPeak && peakResident >= residentBefore)
+        std::printf(", %.2f MB resident (threads' stacks and heap arenas included)", double(peakResident - residentBefore) / 1024.0);
+    std::printf("\n  vector kernel: %s; worker threads: %zu\n", DistancePlaneBuilder::isVectorKernelAvailable() ? "AVX2" : "portable",
+        WorkerPool::shared().threadCount());
+}
+
+} // namespace
+} // namespace tarvel
+
+int main(int argc, char** argv)
+{
+    using namespace tarvel;
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    const std::size_t allThreads = WorkerPool::shared().threadCount();
+    for (Content content : { Content::UserInterface, Content::Noise }) {
+        for (const Size& size : sizes) {
+            char suffix[64];
+            std::snprintf(suffix, sizeof suffix, "%s/%dx%d", content == Content::UserInterface ? "UserInterface" : "Noise",
+                size.width, size.height);
+            benchmark::RegisterBenchmark((std::string("DistanceMapOracle/") + suffix).c_str(), oracleBuild, size.width, size.height, content)
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+            for (std::size_t threads : { std::size_t(1), allThreads }) {
+                char name[96];
+                std::snprintf(name, sizeof name, "DistanceMapBuild/%s/threads:%zu", suffix, threads);
+                benchmark::RegisterBenchmark(name, productionBuild, size.width, size.height, content, threads)
+                    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->MinWarmUpTime(0.2);
+            }
+        }
+    }
+    benchmark::RegisterBenchmark("GrappleScan/Horizontal", grappleScan, false);
+    benchmark::RegisterBenchmark("GrappleScan/Vertical", grappleScan, true);
+
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
