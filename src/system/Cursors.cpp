@@ -101,7 +101,8 @@ QPoint Cursors::hotSpot(Kind kind)
 
 QImage Cursors::image(Kind kind, qreal devicePixelRatio)
 {
-    initializeSystemResources();
+    static const bool resourcesReady = (initializeSystemResources(), true);
+    Q_UNUSED(resourcesReady);
     QSvgRenderer renderer(QStringLiteral(":/system/%1.svg").arg(imageName(kind)));
     if (!renderer.isValid())
         return {};

@@ -1,6 +1,6 @@
 #include "CursorInfoView.h"
 
-#include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,7 +94,9 @@ void CursorInfoView::setOpacity(qreal opacity)
 
 QFont CursorInfoView::textFont()
 {
-    QFont font = QApplication::font();
+    // Pixels rather than Qt's points: a point here is one device-independent
+    // pixel, whatever the screen's dots per inch.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(int(fontSize));
     return font;
 }
