@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QGuiApplication>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include <map>
 #include <new>
 #include <random>
+#include <thread>
 
 // Every allocation through operator new is counted, so that the peak of one
 // build beyond the planes, which exist before it starts, can be read off.
@@ -143,6 +143,20 @@ void productionBuild(benchmark::State& state, int width, int height, Content con
         state.counters["x_vs_oracle"] = oracle->second / fastest[key("build", width, height, content, threads)];
 }
 
+// A capture arrives after the worker threads have gone to sleep.
+void coldBuild(benchmark::State& state, int width, int height)
+{
+    const QImage& image = benchImage(width, height, Content::UserInterface);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height);
+    std::vector<quint8> horizontal(bytes), vertical(bytes);
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto start = std::chrono::steady_clock::now();
+        DistancePlaneBuilder::build(image, horizontal.data(), vertical.data());
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
 // The grapple tool scans on every mouse movement.
 void grappleScan(benchmark::State& state, bool vertical)
 {
@@ -173,17 +187,6 @@ void grappleScan(benchmark::State& state, bool vertical)
     }
 }
 
-std::size_t residentKilobytes(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toULongLong();
-    return 0;
-}
-
 void printSummary()
 {
     std::printf("\nDistance-map summary (fastest build of each run, ms)\n");
@@ -207,18 +210,11 @@ void printSummary()
     const Size& largest = sizes[1];
     const QImage& image = benchImage(largest.width, largest.height, Content::UserInterface);
     const std::size_t bytes = std::size_t(largest.width) * std::size_t(largest.height);
-    std::vector<quint8> horizontal(bytes, 1), vertical(bytes, 1);
-    std::memset(horizontal.data(), 0, bytes); // touched before, so that the planes are not counted below
-    std::memset(vertical.data(), 0, bytes);
-    QFile clearRefs("/proc/self/clear_refs");
-    const bool canResetPeak = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-    clearRefs.close();
-    const std::size_t residentBefore = residentKilobytes("VmRSS:");
+    std::vector<quint8> horizontal(bytes), vertical(bytes);
     const std::size_t allocatedBefore = allocatedBytes.load();
     peakBytes.store(allocatedBefore);
     DistancePlaneBuilder::build(image, horizontal.data(), vertical.data());
     const std::size_t peakAllocated = peakBytes.load() - allocatedBefore;
-    const std::size_t peakResident = residentKilobytes("VmHWM:");
 
     const test::OraclePlanes expected = test::oracleDistancePlanes(image);
     const bool identical = expected.horizontal == horizontal && expected.vertical == vertical;
@@ -231,9 +227,7 @@ void printSummary()
         identical ? "yes" : "NO", noiseIdentical ? "yes" : "NO");
     std::printf("  peak memory of one %dx%d build beyond the two planes: %.2f MB allocated", largest.width,
         largest.height, double(peakAllocated) / (1024.0 * 1024.0));
-    if (canResetPeak && peakResident >= residentBefore)
-        std::printf(", %.2f MB resident (threads' stacks and heap arenas included)", double(peakResident - residentBefore) / 1024.0);
-    std::printf("\n  vector kernel: %s; worker threads: %zu\n", DistancePlaneBuilder::isVectorKernelAvailable() ? "AVX2" : "portable",
+    std::printf(" (operator new, which every buffer of the build uses)\n  vector kernel: %s; worker threads: %zu\n", DistancePlaneBuilder::isVectorKernelAvailable() ? "AVX2" : "portable",
         WorkerPool::shared().threadCount());
 }
 
@@ -262,6 +256,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    benchmark::RegisterBenchmark("DistanceMapBuild/UserInterface/5120x2880/AfterIdle", coldBuild, 5120, 2880)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("GrappleScan/Horizontal", grappleScan, false);
     benchmark::RegisterBenchmark("GrappleScan/Vertical", grappleScan, true);
 

@@ -84,10 +84,13 @@ TARVEL_AVX2 inline __m256 cubeRoot8(__m256 value)
 
 TARVEL_AVX2 inline __m256 labFunction8(__m256 t)
 {
+    const __m256 aboveThreshold = _mm256_cmp_ps(t, _mm256_set1_ps(LabConversion::cubeRootThreshold), _CMP_GT_OQ);
+    const int above = _mm256_movemask_ps(aboveThreshold);
+    if (above == 0xff)
+        return cubeRoot8(t);
     const __m256 linear = _mm256_div_ps(
         _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(903.3f), t), _mm256_set1_ps(16.0f)), _mm256_set1_ps(116.0f));
-    const __m256 aboveThreshold = _mm256_cmp_ps(t, _mm256_set1_ps(LabConversion::cubeRootThreshold), _CMP_GT_OQ);
-    if (_mm256_testz_ps(aboveThreshold, aboveThreshold))
+    if (above == 0)
         return linear;
     return _mm256_blendv_ps(linear, cubeRoot8(t), aboveThreshold);
 }

@@ -3,6 +3,7 @@
 #include "Avx2DistanceKernel.h"
 #include "LabConversion.h"
 #include "PortableDistanceKernel.h"
+#include "Screenshot.h"
 #include "platform/WorkerPool.h"
 
 #include <algorithm>
@@ -119,14 +120,15 @@ void DistancePlaneBuilder::build(const QImage& image, quint8* horizontal, quint8
     build(image, horizontal, vertical, WorkerPool::shared(), {});
 }
 
-void DistancePlaneBuilder::build(const QImage& image, quint8* horizontal, quint8* vertical, WorkerPool& pool,
+void DistancePlaneBuilder::build(const QImage& givenImage, quint8* horizontal, quint8* vertical, WorkerPool& pool,
     Options options)
 {
+    // Costs nothing for a screenshot's own pixels.
+    const QImage image = Screenshot::normalizedImage(givenImage);
     const std::size_t width = std::size_t(std::max(0, image.width()));
     const std::size_t height = std::size_t(std::max(0, image.height()));
     if (width == 0 || height == 0)
         return;
-    Q_ASSERT(image.format() == QImage::Format_RGBX8888 || image.format() == QImage::Format_RGBA8888_Premultiplied);
 
     const bool useVector = options.kernel == Kernel::Fastest && isVectorKernelAvailable();
     const RowKernel& kernel = useVector ? vectorKernel : portableKernel;

@@ -24,8 +24,8 @@ public:
         Kernel kernel = Kernel::Fastest;
     };
 
-    // Fills horizontal and vertical, width × height bytes each. The image
-    // must be in one of Screenshot::normalizedImage's formats.
+    // Fills horizontal and vertical, width × height bytes each. Images in
+    // other formats than Screenshot::normalizedImage's are converted first.
     static void build(const QImage& image, quint8* horizontal, quint8* vertical, WorkerPool& pool, Options options);
     static void build(const QImage& image, quint8* horizontal, quint8* vertical);
 
