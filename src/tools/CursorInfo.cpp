@@ -70,6 +70,11 @@ CursorInfo::State CursorInfo::state() const
     return State::Hidden;
 }
 
+CursorInfoView* CursorInfo::view() const
+{
+    return m_view.data();
+}
+
 bool CursorInfo::isFollowingPointer() const
 {
     return m_tap && m_tap->isEnabled();
@@ -141,7 +146,7 @@ void CursorInfo::_orderOut()
 
 void CursorInfo::_fadeOutDidFinish()
 {
-    if (m_view->opacity() != 0)
+    if (!m_window || m_view->opacity() != 0)
         return;
     m_window->hide();
     if (!m_orderedIn && m_tap)

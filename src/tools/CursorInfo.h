@@ -65,7 +65,7 @@ public:
     bool isOrderedIn() const { return m_orderedIn; }
     // Null until first shown.
     QWidget* window() const { return m_window; }
-    CursorInfoView* view() const { return m_view; }
+    CursorInfoView* view() const;
     bool isFollowingPointer() const;
 
     // The window's bottom-left corner for a mouse location, both in y-up
@@ -87,7 +87,7 @@ private:
     void _fadeOutDidFinish();
 
     QPointer<QWidget> m_window;
-    CursorInfoView* m_view = nullptr;
+    QPointer<CursorInfoView> m_view;
     QString m_text;
     std::optional<QMap<QString, QString>> m_textMap;
     PointerFollower* m_tap = nullptr;
