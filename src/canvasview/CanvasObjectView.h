@@ -121,6 +121,10 @@ protected:
     // the frame or of the scale factor.
     virtual void layoutSubviews() { }
     virtual void newbornDidChange() { }
+    // The view was added to a canvas view or removed from it.
+    virtual void canvasViewDidChange() { }
+    // Repaints part of the view (bounds coordinates).
+    void setNeedsDisplayInRect(const QRectF& boundsRect);
     // The gesture loop: starts with the press, feeds otherEvents, then the
     // events the canvas view routes, until the release; completion runs at
     // the end (also when the gesture stops for a duplicate).
@@ -135,10 +139,15 @@ private:
     // One event of the gesture; true stops the gesture.
     bool _handleTrackingEvent(QInputEvent* event);
     void _finishGesture();
+    void _pressGestureDidEnd();
+    void _forgetDuplicate();
     QRectF _objectRect() const;
 
     std::shared_ptr<CanvasObject> m_canvasObject;
     QPointer<CanvasView> m_canvasView;
+    // The canvas view of the running gesture; it stays when the view is
+    // removed from it during the gesture.
+    QPointer<CanvasView> m_gestureCanvasView;
     QRectF m_frame;
     double m_layoutScaleFactor = 0;
 

@@ -84,13 +84,14 @@ public:
     // True, with the unrounded canvas point of the mouse, when the mouse is
     // over the view; false (point untouched) otherwise.
     bool convertMouseLocationToCanvasPoint(QPointF* point) const;
-    // The same event with its position in this view's coordinates, whatever
-    // widget received it (a ruler, a label).
-    std::unique_ptr<QMouseEvent> convertedMouseEvent(const QMouseEvent* event) const;
+    // The same event with its position in this view's coordinates, from
+    // the widget that received it (a ruler, a label); without one, from its
+    // global position.
+    std::unique_ptr<QMouseEvent> convertedMouseEvent(const QMouseEvent* event, const QWidget* receiver) const;
 
     // The topmost object view under the point (view coordinates) that the
     // delegate lets track, or null.
-    CanvasObjectView* canvasObjectHitTest(QPointF point) const;
+    CanvasObjectView* canvasObjectHitTest(QPointF point);
     // Sets the cursor for the mouse location now.
     void invalidateCursors();
 
@@ -149,6 +150,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    friend class CanvasObjectView;
+
+    void _setNeedsDisplayForObjectView(const CanvasObjectView* view);
+    void _setNeedsDisplayInRect(const QRectF& rect);
+    QRectF _paintedArea(const CanvasObjectView* view) const;
     void _mouseDown(QMouseEvent* event);
     void _handlePress(QMouseEvent* event);
     void _sortCanvasObjectViews();

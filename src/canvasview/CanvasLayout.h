@@ -1,0 +1,59 @@
+#pragma once
+
+#include "canvasview/EdgeInsets.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+#include <vector>
+
+namespace tarvel {
+
+class CanvasObjectView;
+
+// The arithmetic of the canvas view's layout, kept apart so that it can be
+// checked and measured on its own.
+class CanvasLayout final {
+public:
+    CanvasLayout() = delete;
+
+    // The frame (canvas view points) of an object view whose layout rect is
+    // rect (canvas pixels) and whose padding is padding (points), at s points
+    // per pixel. An infinite extent stands for a line across the whole
+    // canvas: it reaches one scroll area's size beyond the view on that side.
+    static QRectF frameForCanvasLayout(const QRectF& rect, const EdgeInsets& padding, double scale,
+        const QSizeF& scrollAreaSize, const QSizeF& viewSize);
+
+    // Stacking: true when a belongs above b (higher canvasOrder; on equal
+    // order the newer object). Objects made within the same second have no
+    // defined order; the exact timestamps decide here.
+    static bool isStackedAbove(const CanvasObjectView* a, const CanvasObjectView* b);
+
+    // The start frame of a label: centred on the owning view's frame, its
+    // offsets rounded to whole points.
+    static QRectF centredLabelFrame(const QRectF& ownerFrame, const QSizeF& labelSize);
+
+    // Slides a line's label along the line, one point at a time and at most
+    // 1000 times, until it crosses none of the candidates that cross the
+    // line, moving away from where most of them lie; it stops at the line's
+    // ends. lineFrame is the line view's frame, start the label's frame
+    // centred on it.
+    static QRectF labelFrameForLine(bool vertical, const QRectF& lineFrame, const QRectF& start,
+        const std::vector<QRectF>& candidateFrames);
+
+    // The straightforward point-by-point search that labelFrameForLine
+    // answers like; kept for checking it.
+    static QRectF labelFrameForLineByStepping(bool vertical, const QRectF& lineFrame, const QRectF& start,
+        const std::vector<QRectF>& candidateFrames);
+
+    // The number of one-point steps the label search makes at most.
+    static constexpr int maximumLabelSteps = 1000;
+
+    // Whether two rectangles share an area (touching edges do not count).
+    static bool intersects(const QRectF& a, const QRectF& b);
+    // Whether the point lies inside the rectangle, left and top edges
+    // included, right and bottom edges not.
+    static bool containsPoint(const QRectF& rect, const QPointF& point);
+};
+
+} // namespace tarvel

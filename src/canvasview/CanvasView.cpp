@@ -1,0 +1,677 @@
+#include "canvasview/CanvasView.h"
+
+#include "analysis/Screenshot.h"
+#include "canvasview/CanvasLayout.h"
+#include "canvasview/CanvasObjectView.h"
+#include "canvasview/CanvasViewDelegate.h"
+#include "canvasview/DarkStyle.h"
+#include "canvasview/GestureEventRouter.h"
+#include "canvasview/LineObjectView.h"
+#include "canvasview/MeasurementLabel.h"
+#include "model/Canvas.h"
+#include "model/Line.h"
+#include "settings/Preferences.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvel {
+
+namespace {
+
+QPointF roundedHalfAwayFromZero(QPointF point)
+{
+    return QPointF(std::round(point.x()), std::round(point.y()));
+}
+
+bool sameCursor(const QCursor& a, const QCursor& b)
+{
+    if (a.shape() != b.shape())
+        return false;
+    if (a.shape() != Qt::BitmapCursor)
+        return true;
+    return a.pixmap().cacheKey() == b.pixmap().cacheKey() && a.hotSpot() == b.hotSpot();
+}
+
+QRect enclosingRect(const QRectF& rect)
+{
+    // Clamped so that the frames of guides, which reach far beyond the
+    // view, stay within what integer rectangles hold.
+    constexpr double limit = 1 << 30;
+    const double left = std::clamp(std::floor(rect.left()), -limit, limit);
+    const double top = std::clamp(std::floor(rect.top()), -limit, limit);
+    const double right = std::clamp(std::ceil(rect.right()), -limit, limit);
+    const double bottom = std::clamp(std::ceil(rect.bottom()), -limit, limit);
+    return QRect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
+} // namespace
+
+CanvasView::CanvasView(std::shared_ptr<Canvas> canvas, QWidget* parent)
+    : LayerView(parent)
+    , m_canvas(std::move(canvas))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    m_gestureRouter = new GestureEventRouter(this);
+    if (m_canvas && m_canvas->screenshot()) {
+        // Converted once into the format the painter scales fastest.
+        m_displayImage = m_canvas->screenshot()->image().convertToFormat(QImage::Format_RGB32);
+    }
+    m_preferencesObserver = NotificationCenter::defaultCenter().addObserver(
+        PreferencesDidChangeNotification, [this](const Notification&) { _preferencesDidChange(); });
+    sizeToFit();
+}
+
+CanvasView::CanvasView(const QRectF& frame, std::shared_ptr<Canvas> canvas, QWidget* parent)
+    : CanvasView(std::move(canvas), parent)
+{
+    setGeometry(frame.toAlignedRect());
+}
+
+CanvasView::~CanvasView()
+{
+    m_preferencesObserver.reset();
+    for (CanvasObjectView* view : m_canvasObjectViews)
+        view->_setCanvasView(nullptr);
+}
+
+void CanvasView::setDelegate(CanvasViewDelegate* delegate)
+{
+    m_delegate = WeakLink<CanvasViewDelegate>(delegate);
+}
+
+// Scale and conversions
+
+double CanvasView::backingScaleFactor() const
+{
+    const double scale = devicePixelRatioF();
+    return scale > 0 ? scale : 1.0;
+}
+
+double CanvasView::pointsPerCanvasPixel() const
+{
+    return m_magnification / backingScaleFactor();
+}
+
+QPointF CanvasView::canvasPointForPoint(QPointF point) const
+{
+    const double scale = pointsPerCanvasPixel();
+    return QPointF(point.x() / scale, point.y() / scale);
+}
+
+QPointF CanvasView::roundedCanvasPointForPoint(QPointF point) const
+{
+    return roundedHalfAwayFromZero(canvasPointForPoint(point));
+}
+
+QPointF CanvasView::canvasPointForEvent(const QMouseEvent* event) const
+{
+    return canvasPointForPoint(convertFromWidget(event->position()));
+}
+
+QPointF CanvasView::roundedCanvasPointForEvent(const QMouseEvent* event) const
+{
+    return roundedHalfAwayFromZero(canvasPointForEvent(event));
+}
+
+QPointF CanvasView::pointForCanvasPoint(QPointF canvasPoint) const
+{
+    const double scale = pointsPerCanvasPixel();
+    return QPointF(canvasPoint.x() * scale, canvasPoint.y() * scale);
+}
+
+bool CanvasView::convertMouseLocationToCanvasPoint(QPointF* point) const
+{
+    QPointF location;
+    if (!_isMouseOverView(&location))
+        return false;
+    if (point)
+        *point = canvasPointForPoint(location);
+    return true;
+}
+
+std::unique_ptr<QMouseEvent> CanvasView::convertedMouseEvent(const QMouseEvent* event, const QWidget* receiver) const
+{
+    QPointF position;
+    if (receiver == this)
+        position = event->position();
+    else if (receiver)
+        position = mapFromGlobal(receiver->mapToGlobal(event->position()));
+    else
+        position = mapFromGlobal(event->globalPosition());
+    auto converted = std::make_unique<QMouseEvent>(event->type(), convertFromWidget(position), event->scenePosition(),
+        event->globalPosition(), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    converted->setTimestamp(event->timestamp());
+    return converted;
+}
+
+bool CanvasView::_isMouseOverView(QPointF* location) const
+{
+    const QPoint global = QCursor::pos();
+    const QWidget* widget = QApplication::widgetAt(global);
+    if (!widget || (widget != this && !isAncestorOf(widget)))
+        return false;
+    if (location)
+        *location = convertFromWidget(mapFromGlobal(QPointF(global)));
+    return true;
+}
+
+// Magnification, size and scrolling
+
+void CanvasView::setMagnification(double magnification)
+{
+    if (magnification == m_magnification)
+        return;
+    m_magnification = magnification;
+    sizeToFit();
+    setNeedsLayout();
+    update();
+    invalidateCursors();
+}
+
+void CanvasView::sizeToFit()
+{
+    const QSizeF canvasSize = m_canvas ? m_canvas->size() : QSizeF(0, 0);
+    const double scale = m_magnification / backingScaleFactor();
+    m_exactSize = QSizeF(canvasSize.width() * scale, canvasSize.height() * scale);
+    const auto covering = [](double length) {
+        return int(std::clamp(std::ceil(length), 0.0, double(QWIDGETSIZE_MAX)));
+    };
+    const QSize size(covering(m_exactSize.width()), covering(m_exactSize.height()));
+    if (this->size() != size)
+        resize(size);
+}
+
+void CanvasView::setMagnificationCenteredAtCanvasPoint(double magnification, QPointF canvasPoint)
+{
+    if (magnification == m_magnification)
+        return;
+    setMagnification(magnification);
+    const QAbstractScrollArea* scrollArea = enclosingScrollArea();
+    if (!scrollArea)
+        return;
+    const QSize clip = scrollArea->viewport()->size();
+    const QPointF point = pointForCanvasPoint(canvasPoint);
+    _scrollTo(QPointF(point.x() - clip.width() / 2.0, point.y() - clip.height() / 2.0));
+}
+
+void CanvasView::setMagnificationPinnedAtCanvasPoint(double magnification, QPointF canvasPoint)
+{
+    if (magnification == m_magnification)
+        return;
+    setMagnification(magnification);
+    const QAbstractScrollArea* scrollArea = enclosingScrollArea();
+    if (!scrollArea)
+        return;
+    const QSize clip = scrollArea->viewport()->size();
+
+    QPointF mouse;
+    if (!_isMouseOverView(&mouse)) {
+        const QPointF centre = pointForCanvasPoint(canvasPointAtCenter());
+        _scrollTo(QPointF(centre.x() - clip.width() / 2.0, centre.y() - clip.height() / 2.0));
+        return;
+    }
+    const double scale = pointsPerCanvasPixel();
+    const QPointF offset = canvasPoint - canvasPointForPoint(mouse);
+    const QRectF visible = visibleRect();
+    const double x = visible.width() < clip.width() ? -std::round((clip.width() - visible.width()) / 2)
+                                                    : visible.x() + offset.x() * scale;
+    const double y = visible.height() < clip.height() ? -std::round((clip.height() - visible.height()) / 2)
+                                                      : visible.y() + offset.y() * scale;
+    _scrollTo(QPointF(x, y));
+}
+
+void CanvasView::_scrollTo(QPointF point)
+{
+    QAbstractScrollArea* scrollArea = enclosingScrollArea();
+    if (!scrollArea)
+        return;
+    // The scroll bars keep the position within the scrollable range.
+    scrollArea->horizontalScrollBar()->setValue(int(std::round(point.x())));
+    scrollArea->verticalScrollBar()->setValue(int(std::round(point.y())));
+}
+
+QPointF CanvasView::canvasPointAtCenter() const
+{
+    return canvasPointForPoint(visibleRect().center());
+}
+
+QAbstractScrollArea* CanvasView::enclosingScrollArea() const
+{
+    QWidget* viewport = parentWidget();
+    if (!viewport)
+        return nullptr;
+    auto* scrollArea = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget());
+    if (!scrollArea || scrollArea->viewport() != viewport)
+        return nullptr;
+    return scrollArea;
+}
+
+QRectF CanvasView::visibleRect() const
+{
+    const QAbstractScrollArea* scrollArea = enclosingScrollArea();
+    if (!scrollArea)
+        return QRectF(QPointF(), QSizeF(size()));
+    const QWidget* viewport = scrollArea->viewport();
+    const QRectF clip(QPointF(mapFrom(viewport, QPoint(0, 0))), QSizeF(viewport->size()));
+    return clip.intersected(QRectF(QPointF(), QSizeF(size())));
+}
+
+// Object views and labels
+
+void CanvasView::addCanvasObjectView(CanvasObjectView* view)
+{
+    if (!view || std::find(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), view) != m_canvasObjectViews.end())
+        return;
+    view->setParent(this);
+    view->_setCanvasView(this);
+    m_canvasObjectViews.push_back(view);
+    _sortCanvasObjectViews();
+    m_needsObjectViewReorder = true;
+
+    if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
+        auto* label = new MeasurementLabel(QRectF(), this);
+        label->setOwningObjectView(view);
+        // Presses on a label are the canvas view's to route, like those on
+        // object views, so that gestures started there are tracked alike.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setVisible(!view->isMeasurementLabelHidden());
+        m_measurementLabels.push_back(label);
+        if (const auto& object = view->canvasObject())
+            m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
+    }
+    setNeedsLayout();
+}
+
+void CanvasView::removeCanvasObjectView(CanvasObjectView* view)
+{
+    const auto found = std::find(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), view);
+    if (found == m_canvasObjectViews.end())
+        return;
+    if (const auto& object = view->canvasObject()) {
+        if (MeasurementLabel* label = m_GUIDToMeasurementLabelMap.take(object->GUID())) {
+            m_measurementLabels.erase(std::remove(m_measurementLabels.begin(), m_measurementLabels.end(), label),
+                m_measurementLabels.end());
+            m_labelFrames.remove(label);
+            label->hide();
+            label->deleteLater();
+        }
+    }
+    _setNeedsDisplayForObjectView(view);
+    m_canvasObjectViews.erase(found);
+    view->_setCanvasView(nullptr);
+    // Released later: the view may be in the middle of its own gesture.
+    view->deleteLater();
+    invalidateCursors();
+}
+
+void CanvasView::updateCanvasObjectView(CanvasObjectView* view)
+{
+    setNeedsLayout();
+    if (!view || !view->canvasObject())
+        return;
+    if (MeasurementLabel* label = m_GUIDToMeasurementLabelMap.value(view->canvasObject()->GUID()))
+        label->updateText();
+}
+
+MeasurementLabel* CanvasView::measurementLabelForGUID(const QString& GUID) const
+{
+    return m_GUIDToMeasurementLabelMap.value(GUID);
+}
+
+QRectF CanvasView::measurementLabelFrame(const MeasurementLabel* label) const
+{
+    return m_labelFrames.value(label);
+}
+
+void CanvasView::makeVisibleAndPopInLabelForView(CanvasObjectView* view)
+{
+    if (view && view->canvasObject()) {
+        if (MeasurementLabel* label = m_GUIDToMeasurementLabelMap.value(view->canvasObject()->GUID())) {
+            label->setVisible(true);
+            label->doPopInAnimationWithDuration(0.25);
+        }
+    }
+    if (CanvasViewDelegate* delegate = this->delegate())
+        delegate->canvasViewDidFinalizeNewbornWithView(this, view);
+}
+
+void CanvasView::_sortCanvasObjectViews()
+{
+    std::stable_sort(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), CanvasLayout::isStackedAbove);
+}
+
+// Questions of the object views, passed to the delegate
+
+CanvasObjectView* CanvasView::duplicateObjectView(CanvasObjectView* view)
+{
+    CanvasViewDelegate* delegate = this->delegate();
+    return delegate ? delegate->canvasViewDuplicateObjectView(this, view) : nullptr;
+}
+
+void CanvasView::objectViewDoubleClick(CanvasObjectView* view)
+{
+    if (CanvasViewDelegate* delegate = this->delegate())
+        delegate->canvasViewObjectViewDoubleClick(this, view);
+}
+
+bool CanvasView::shouldTrackObjectView(CanvasObjectView* view)
+{
+    CanvasViewDelegate* delegate = this->delegate();
+    return delegate && delegate->canvasViewShouldTrackObjectView(this, view);
+}
+
+void CanvasView::willTrackObjectView(CanvasObjectView* view)
+{
+    if (CanvasViewDelegate* delegate = this->delegate())
+        delegate->canvasViewWillTrackObjectView(this, view);
+}
+
+void CanvasView::didTrackObjectView(CanvasObjectView* view)
+{
+    if (CanvasViewDelegate* delegate = this->delegate())
+        delegate->canvasViewDidTrackObjectView(this, view);
+}
+
+// Layout
+
+void CanvasView::layoutNow()
+{
+    layoutIfNeeded();
+}
+
+void CanvasView::layoutSubviews()
+{
+    LayerView::layoutSubviews();
+    sizeToFit();
+    _layoutObjectViews();
+    m_needsObjectViewReorder = false;
+    _layoutMeasurementLabels();
+    _recomputeCursorRects();
+}
+
+void CanvasView::_layoutObjectViews()
+{
+    const double scale = pointsPerCanvasPixel();
+    const QAbstractScrollArea* scrollArea = enclosingScrollArea();
+    const QSizeF scrollAreaSize = scrollArea ? QSizeF(scrollArea->size()) : QSizeF(0, 0);
+    for (auto view = m_canvasObjectViews.rbegin(); view != m_canvasObjectViews.rend(); ++view) {
+        const QRectF frame = CanvasLayout::frameForCanvasLayout((*view)->rectForCanvasLayout(),
+            (*view)->paddingForCanvasLayout(), scale, scrollAreaSize, m_exactSize);
+        (*view)->setFrame(frame);
+        (*view)->_scaleFactorMayHaveChanged();
+    }
+    if (m_needsObjectViewReorder)
+        update();
+}
+
+void CanvasView::_layoutMeasurementLabels()
+{
+    std::vector<QRectF> verticalLines;
+    std::vector<QRectF> horizontalLines;
+    for (const CanvasObjectView* view : m_canvasObjectViews) {
+        const auto* lineView = qobject_cast<const LineObjectView*>(view);
+        if (!lineView || !lineView->line() || lineView->line()->isPreview())
+            continue;
+        (lineView->line()->isVertical() ? verticalLines : horizontalLines).push_back(view->frame());
+    }
+
+    for (MeasurementLabel* label : m_measurementLabels) {
+        const auto* owner = dynamic_cast<const CanvasObjectView*>(label->owningObjectView());
+        if (!owner)
+            continue;
+        const QRectF ownerFrame = owner->frame();
+        QRectF frame = CanvasLayout::centredLabelFrame(ownerFrame, label->intrinsicContentSize());
+        label->setVisible(!owner->isMeasurementLabelHidden());
+        if (const auto* lineView = qobject_cast<const LineObjectView*>(owner); lineView && lineView->line()) {
+            const bool vertical = lineView->line()->isVertical();
+            frame = CanvasLayout::labelFrameForLine(vertical, ownerFrame, frame, vertical ? horizontalLines : verticalLines);
+        }
+        m_labelFrames.insert(label, frame);
+        label->setFrame(frame);
+    }
+}
+
+void CanvasView::contentScaleFactorDidChange()
+{
+    LayerView::contentScaleFactorDidChange();
+    sizeToFit();
+}
+
+void CanvasView::_preferencesDidChange()
+{
+    for (MeasurementLabel* label : m_measurementLabels)
+        label->updateText();
+    setNeedsLayout();
+}
+
+// Painting
+
+QRectF CanvasView::_paintedArea(const CanvasObjectView* view) const
+{
+    return view->drawingOutsets().outset(view->frame());
+}
+
+void CanvasView::_setNeedsDisplayForObjectView(const CanvasObjectView* view)
+{
+    _setNeedsDisplayInRect(_paintedArea(view));
+}
+
+void CanvasView::_setNeedsDisplayInRect(const QRectF& rect)
+{
+    // A point of margin covers the rounding to device pixels.
+    const QRect area = enclosingRect(rect).adjusted(-1, -1, 1, 1).intersected(this->rect());
+    if (!area.isEmpty())
+        update(area);
+}
+
+void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
+{
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    const double scale = pointsPerCanvasPixel();
+    const QRectF imageArea(0, 0, m_displayImage.width() * scale, m_displayImage.height() * scale);
+    if (m_displayImage.isNull() || !imageArea.contains(dirtyRect))
+        painter.fillRect(dirtyRect, DarkBackgroundColor());
+
+    if (!m_displayImage.isNull() && scale > 0) {
+        // Only the pixels under the dirty area are drawn, each as a block of
+        // magnification × magnification device pixels.
+        const auto pixelIndex = [](double value, int limit) { return int(std::clamp(value, 0.0, double(limit))); };
+        const int left = pixelIndex(std::floor(dirtyRect.left() / scale), m_displayImage.width());
+        const int top = pixelIndex(std::floor(dirtyRect.top() / scale), m_displayImage.height());
+        const int right = pixelIndex(std::ceil(dirtyRect.right() / scale), m_displayImage.width());
+        const int bottom = pixelIndex(std::ceil(dirtyRect.bottom() / scale), m_displayImage.height());
+        if (right > left && bottom > top) {
+            const QRect source(left, top, right - left, bottom - top);
+            const QRectF target(left * scale, top * scale, source.width() * scale, source.height() * scale);
+            painter.drawImage(target, m_displayImage, QRectF(source));
+        }
+    }
+
+    for (auto view = m_canvasObjectViews.rbegin(); view != m_canvasObjectViews.rend(); ++view) {
+        if (!CanvasLayout::intersects(_paintedArea(*view), dirtyRect))
+            continue;
+        painter.save();
+        (*view)->paint(painter, dirtyRect);
+        painter.restore();
+    }
+}
+
+// Mouse handling
+
+void CanvasView::mousePressEvent(QMouseEvent* event)
+{
+    _handlePress(event);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click: object views report it, the
+    // empty canvas treats it as another press.
+    _handlePress(event);
+}
+
+void CanvasView::_handlePress(QMouseEvent* event)
+{
+    if (isTrackingGesture())
+        return;
+    const QPointF point = convertFromWidget(event->position());
+    std::unique_ptr<QMouseEvent> converted;
+    if (point != event->position()) {
+        converted = convertedMouseEvent(event, this);
+        event = converted.get();
+    }
+
+    // Labels lie above every object view; a press on one is a press on its
+    // object's view.
+    if (MeasurementLabel* label = _labelAtPoint(point)) {
+        auto* owner = dynamic_cast<CanvasObjectView*>(label->owningObjectView());
+        if (!owner || !owner->mouseDown(event))
+            _mouseDown(event);
+        return;
+    }
+    if (CanvasObjectView* view = _objectViewAtPoint(point)) {
+        if (view->mouseDown(event))
+            return;
+    }
+    _mouseDown(event);
+}
+
+MeasurementLabel* CanvasView::_labelAtPoint(QPointF point) const
+{
+    // Later labels lie above earlier ones.
+    for (auto label = m_measurementLabels.rbegin(); label != m_measurementLabels.rend(); ++label) {
+        if ((*label)->isHidden())
+            continue;
+        if (CanvasLayout::containsPoint(m_labelFrames.value(*label), point))
+            return *label;
+    }
+    return nullptr;
+}
+
+CanvasObjectView* CanvasView::_objectViewAtPoint(QPointF point) const
+{
+    for (CanvasObjectView* view : m_canvasObjectViews) {
+        if (CanvasLayout::containsPoint(view->frame(), point))
+            return view;
+    }
+    return nullptr;
+}
+
+void CanvasView::_mouseDown(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    CanvasViewDelegate* delegate = this->delegate();
+    if (!delegate || !delegate->canvasViewMouseDownWithEvent(this, event) || isTrackingGesture()) {
+        invalidateCursors();
+        return;
+    }
+    invalidateCursors();
+    const QPointer<CanvasView> self(this);
+    beginGestureTracking(
+        [self](QInputEvent* input) {
+            if (!self)
+                return true;
+            // Keys wait until a tool's gesture is over; only mouse events come.
+            auto* mouseEvent = static_cast<QMouseEvent*>(input);
+            CanvasViewDelegate* delegate = self->delegate();
+            if (input->type() == QEvent::MouseButtonRelease) {
+                if (delegate)
+                    delegate->canvasViewMouseUpWithEvent(self, mouseEvent);
+                return true;
+            }
+            if (delegate)
+                delegate->canvasViewMouseDraggedWithEvent(self, mouseEvent);
+            return false;
+        },
+        false,
+        [self] {
+            if (self)
+                self->invalidateCursors();
+        });
+}
+
+void CanvasView::beginGestureTracking(GestureHandler handler, bool receivesKeys, std::function<void()> completion)
+{
+    m_gestureRouter->begin(std::move(handler), receivesKeys, std::move(completion));
+}
+
+bool CanvasView::isTrackingGesture() const
+{
+    return m_gestureRouter->isActive();
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::NoButton || !isActiveWindow())
+        return;
+    invalidateCursors();
+    if (CanvasViewDelegate* delegate = this->delegate()) {
+        const auto converted = convertedMouseEvent(event, this);
+        delegate->canvasViewMouseMovedWithEvent(this, converted.get());
+    }
+}
+
+void CanvasView::enterEvent(QEnterEvent* event)
+{
+    LayerView::enterEvent(event);
+    invalidateCursors();
+}
+
+void CanvasView::leaveEvent(QEvent* event)
+{
+    LayerView::leaveEvent(event);
+    setCursor(Qt::ArrowCursor);
+    if (CanvasViewDelegate* delegate = this->delegate())
+        delegate->canvasViewMouseExitedWithEvent(this, event);
+    invalidateCursors();
+}
+
+// Cursor
+
+void CanvasView::invalidateCursors()
+{
+    _recomputeCursorRects();
+}
+
+void CanvasView::_recomputeCursorRects()
+{
+    QPointF location;
+    if (!_isMouseOverView(&location))
+        return;
+    std::optional<QCursor> wanted;
+    if (const CanvasObjectView* view = canvasObjectHitTest(location))
+        wanted = view->cursor();
+    if (!wanted) {
+        if (CanvasViewDelegate* delegate = this->delegate())
+            wanted = delegate->cursorForCanvasView(this);
+    }
+    if (!wanted) {
+        unsetCursor();
+        return;
+    }
+    if (!testAttribute(Qt::WA_SetCursor) || !sameCursor(cursor(), *wanted))
+        setCursor(*wanted);
+}
+
+CanvasObjectView* CanvasView::canvasObjectHitTest(QPointF point)
+{
+    for (CanvasObjectView* view : m_canvasObjectViews) {
+        if (CanvasLayout::containsPoint(view->frame(), point) && shouldTrackObjectView(view))
+            return view;
+    }
+    return nullptr;
+}
+
+} // namespace tarvel
