@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 
 #include <tiffio.h>
 
@@ -39,12 +40,27 @@ ReadingState& readingState()
 
 std::atomic<quint64> decodes { 0 };
 
+QLoggingCategory::CategoryFilter previousCategoryFilter = nullptr;
+
+// Qt passes the PNG library's warnings about damaged data on in this
+// category; a file that cannot be read is answered with null, silently.
+void imageInputCategoryFilter(QLoggingCategory* category)
+{
+    if (previousCategoryFilter)
+        previousCategoryFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.gui.imageio") == 0) {
+        category->setEnabled(QtInfoMsg, false);
+        category->setEnabled(QtWarningMsg, false);
+    }
+}
+
 void quietImageLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
+        previousCategoryFilter = QLoggingCategory::installFilter(&imageInputCategoryFilter);
     });
 }
 

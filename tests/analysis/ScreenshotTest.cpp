@@ -266,6 +266,28 @@ TEST_F(ScreenshotTest, BadFilesGiveNullWithoutAMessage)
     EXPECT_EQ(output, QByteArray());
 }
 
+TEST_F(ScreenshotTest, DamagedButDecodablePngReadsWithoutAMessage)
+{
+    // Two bytes in the middle of the compressed data are wrong, under right
+    // chunk checksums; the PNG library warns about the data's own checksum.
+    const QByteArray png = encoded(filled(100, 50, Qt::red), "png");
+    const qsizetype type = png.indexOf("IDAT");
+    ASSERT_GT(type, 4);
+    const quint32 length = qFromBigEndian<quint32>(png.constData() + type - 4);
+    QByteArray payload = png.mid(type + 4, length);
+    payload[payload.size() / 2] = char(payload[payload.size() / 2] ^ 0xff);
+    payload[payload.size() / 2 + 1] = char(payload[payload.size() / 2 + 1] ^ 0x55);
+    const QByteArray damaged = png.left(type - 4) + pngChunk("IDAT", payload) + png.mid(type + 8 + length);
+    const QString path = write("damaged.png", damaged);
+
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        ADD_FAILURE() << "message: " << message.toStdString();
+    });
+    const QByteArray output = standardErrorOf([&] { Screenshot::screenshotWithContentsOfFile(path); });
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(output, QByteArray());
+}
+
 TEST_F(ScreenshotTest, ReadsFromSeveralThreadsAtOnce)
 {
     QStringList paths;
