@@ -1,6 +1,7 @@
 #include "canvasview/DevicePixels.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
@@ -9,7 +10,10 @@ namespace tarvel {
 
 double DevicePixelRatio(const QPainter& painter)
 {
-    const QPaintDevice* device = painter.device();
+    // A widget's painter may be redirected into an image or backing store;
+    // the engine's device is the one whose pixels are drawn.
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
     const double ratio = device ? device->devicePixelRatioF() : 1.0;
     return ratio > 0 ? ratio : 1.0;
 }

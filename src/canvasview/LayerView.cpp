@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tarvel {
 
@@ -172,13 +173,25 @@ void LayerView::setNeedsLayout()
     if (m_layoutScheduled)
         return;
     m_layoutScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_layoutScheduled = false;
-            layoutIfNeeded();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { _runScheduledLayout(); }, Qt::QueuedConnection);
+}
+
+void LayerView::_runScheduledLayout()
+{
+    m_layoutScheduled = false;
+    // Superviews place their subviews, so a pending layout above this view
+    // runs first, whichever view asked first.
+    std::vector<QPointer<LayerView>> chain;
+    for (LayerView* view = this; view; view = qobject_cast<LayerView*>(view->parentWidget()))
+        chain.push_back(view);
+    const QPointer<LayerView> self = this;
+    for (auto view = chain.rbegin(); view != chain.rend(); ++view) {
+        if (*view && (*view)->m_needsLayout)
+            (*view)->layoutIfNeeded();
+    }
+    // A superview's layout may have removed this view.
+    if (self)
+        self->layoutIfNeeded();
 }
 
 void LayerView::layoutIfNeeded()

@@ -96,6 +96,7 @@ private:
     void _applyFrame();
     void _reapplySubviewFrames();
     void _checkContentScaleFactor();
+    void _runScheduledLayout();
 
     QRectF m_frame;
     QRect m_appliedGeometry;

@@ -1,5 +1,7 @@
 #include "canvasview/RulerTicks.h"
 
+#include "settings/MeasurementText.h"
+
 #include <cmath>
 
 namespace tarvel {
@@ -72,6 +74,11 @@ std::vector<RulerMark> RulerMarks(double offset, double magnification, double ba
         increment = spacing.walkStep;
     }
     return marks;
+}
+
+QString RulerNumberText(qint64 pixel)
+{
+    return MeasurementString(std::fabs(double(pixel)));
 }
 
 } // namespace tarvel

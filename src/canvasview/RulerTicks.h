@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <vector>
@@ -42,5 +43,9 @@ struct RulerMark final {
 // the part of their text that reaches in. No marks for a magnification or
 // scale that is not positive or values that are not finite.
 std::vector<RulerMark> RulerMarks(double offset, double magnification, double backingScale, double length);
+
+// The number shown at a pixel: the measurement text of its absolute value,
+// so that pixels before coordinate 0 show no minus sign.
+QString RulerNumberText(qint64 pixel);
 
 } // namespace tarvel

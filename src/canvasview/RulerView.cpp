@@ -4,7 +4,6 @@
 #include "canvasview/DevicePixels.h"
 #include "canvasview/RulerTicks.h"
 #include "canvasview/UserFont.h"
-#include "settings/MeasurementText.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -186,7 +185,7 @@ void RulerView::_drawTickMarksInContext(QPainter& painter)
     for (const RulerMark& mark : marks) {
         const double p = mark.position;
         if (mark.kind == RulerMarkKind::Number) {
-            _drawNumber(painter, MeasurementString(std::fabs(double(mark.pixel))), p);
+            _drawNumber(painter, RulerNumberText(mark.pixel), p);
             const QRectF line = m_vertical ? QRectF(0, p, width, lineWidth) : QRectF(p, 0, lineWidth, height);
             painter.fillRect(AlignedToDevicePixels(line, ratio), whiteWithAlpha(1, 0.6));
             continue;
