@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,23 +138,22 @@ struct Differences {
     __m256 vertical;
 };
 
-TARVEL_AVX2 inline __m256 difference8(__m256 l0, __m256 a0, __m256 b0, __m256 l1, __m256 a1, __m256 b1)
+TARVEL_AVX2 inline __m256 squaredDifference8(__m256 l0, __m256 a0, __m256 b0, __m256 l1, __m256 a1, __m256 b1)
 {
     const __m256 dl = _mm256_sub_ps(l0, l1);
     const __m256 da = _mm256_sub_ps(a0, a1);
     const __m256 db = _mm256_sub_ps(b0, b1);
-    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dl, dl), _mm256_mul_ps(da, da)), _mm256_mul_ps(db, db));
-    return _mm256_sqrt_ps(sum);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dl, dl), _mm256_mul_ps(da, da)), _mm256_mul_ps(db, db));
 }
 
-TARVEL_AVX2 inline Differences differences8(const LabRow& row, const LabRow& below, std::size_t x)
+TARVEL_AVX2 inline Differences squaredDifferences8(const LabRow& row, const LabRow& below, std::size_t x)
 {
     const __m256 l = _mm256_loadu_ps(row.l + x);
     const __m256 a = _mm256_loadu_ps(row.a + x);
     const __m256 b = _mm256_loadu_ps(row.b + x);
     return {
-        difference8(l, a, b, _mm256_loadu_ps(row.l + x + 1), _mm256_loadu_ps(row.a + x + 1), _mm256_loadu_ps(row.b + x + 1)),
-        difference8(l, a, b, _mm256_loadu_ps(below.l + x), _mm256_loadu_ps(below.a + x), _mm256_loadu_ps(below.b + x)),
+        squaredDifference8(l, a, b, _mm256_loadu_ps(row.l + x + 1), _mm256_loadu_ps(row.a + x + 1), _mm256_loadu_ps(row.b + x + 1)),
+        squaredDifference8(l, a, b, _mm256_loadu_ps(below.l + x), _mm256_loadu_ps(below.a + x), _mm256_loadu_ps(below.b + x)),
     };
 }
 
@@ -210,18 +210,20 @@ TARVEL_AVX2 void Avx2DistanceKernel::convertRow(const uchar* pixels, const uchar
 
 TARVEL_AVX2 float Avx2DistanceKernel::rowMaximum(const LabRow& row, const LabRow& below, std::size_t width)
 {
+    // The square root is monotonic, so the largest difference is the root
+    // of the largest squared difference, taken once.
     const std::size_t vectorWidth = width / 8 * 8;
     __m256 maximum = _mm256_setzero_ps();
     for (std::size_t x = 0; x < vectorWidth; x += 8) {
-        const Differences differences = differences8(row, below, x);
-        maximum = _mm256_max_ps(maximum, _mm256_max_ps(differences.horizontal, differences.vertical));
+        const Differences squared = squaredDifferences8(row, below, x);
+        maximum = _mm256_max_ps(maximum, _mm256_max_ps(squared.horizontal, squared.vertical));
     }
     alignas(32) float lanes[8];
     _mm256_store_ps(lanes, maximum);
-    float result = PortableDistanceKernel::rowMaximum(row, below, vectorWidth, width);
+    float largestSquare = 0.0f;
     for (float lane : lanes)
-        result = std::max(result, lane);
-    return result;
+        largestSquare = std::max(largestSquare, lane);
+    return std::max(std::sqrt(largestSquare), PortableDistanceKernel::rowMaximum(row, below, vectorWidth, width));
 }
 
 TARVEL_AVX2 void Avx2DistanceKernel::scaleRow(const LabRow& row, const LabRow& below, std::size_t width, float maximum,
@@ -230,9 +232,9 @@ TARVEL_AVX2 void Avx2DistanceKernel::scaleRow(const LabRow& row, const LabRow& b
     const std::size_t vectorWidth = width / 8 * 8;
     const __m256 maximumVector = _mm256_set1_ps(maximum);
     for (std::size_t x = 0; x < vectorWidth; x += 8) {
-        const Differences differences = differences8(row, below, x);
-        storeScaled8(differences.horizontal, maximumVector, horizontal + x);
-        storeScaled8(differences.vertical, maximumVector, vertical + x);
+        const Differences squared = squaredDifferences8(row, below, x);
+        storeScaled8(_mm256_sqrt_ps(squared.horizontal), maximumVector, horizontal + x);
+        storeScaled8(_mm256_sqrt_ps(squared.vertical), maximumVector, vertical + x);
     }
     PortableDistanceKernel::scaleRow(row, below, vectorWidth, width, maximum, horizontal, vertical);
 }
