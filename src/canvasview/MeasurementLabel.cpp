@@ -56,6 +56,9 @@ void MeasurementLabel::updateText()
 
 void MeasurementLabel::doPopInAnimationWithDuration(double seconds)
 {
+    // The pill grows about the centre of the layer, which must fill the
+    // label's current frame first.
+    layoutIfNeeded();
     AddPopInAnimation(m_sublayer, seconds);
     _updateDrawingOutsets();
 }
@@ -104,6 +107,8 @@ QSizeF MeasurementLabel::_textSize(const QString& text) const
 {
     if (text.isEmpty())
         return QSizeF(0, 0);
+    if (text == m_measuredText)
+        return m_measuredTextSize;
     const TextAttributes& attributes = _attributes();
     const QFontMetricsF metrics(attributes.font);
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -112,7 +117,9 @@ QSizeF MeasurementLabel::_textSize(const QString& text) const
         width = std::max(width, metrics.horizontalAdvance(line));
     const double lineHeight = std::min(metrics.lineSpacing(), attributes.maximumLineHeight);
     const double height = lines.size() * lineHeight + (lines.size() - 1) * attributes.lineSpacing;
-    return QSizeF(width, height);
+    m_measuredText = text;
+    m_measuredTextSize = QSizeF(width, height);
+    return m_measuredTextSize;
 }
 
 QSizeF MeasurementLabel::_pillSize(const QString& text) const

@@ -80,6 +80,10 @@ private:
 
     mutable std::optional<QFont> m_font;
     mutable std::optional<TextAttributes> m_attributes;
+    // The last text measured and its size: layout asks for the size of
+    // every label on every pass, and the text seldom changes between them.
+    mutable QString m_measuredText;
+    mutable QSizeF m_measuredTextSize;
     Layer m_sublayer;
     WeakLink<MeasurementLabelOwner> m_owningObjectView;
     bool m_forwardingGesture = false;

@@ -339,6 +339,14 @@ TEST_F(MeasurementLabelTest, PopInValuesAlongTheWayAndAfterTheEnd)
     EXPECT_EQ(label.geometry(), QRect(0, 0, 40, 18));
 }
 
+TEST_F(MeasurementLabelTest, PopInRightAfterANewFrameGrowsAboutItsCentre)
+{
+    MeasurementLabel label;
+    label.setFrame(QRectF(10, 10, 40, 18));
+    label.doPopInAnimationWithDuration(0.25);
+    EXPECT_EQ(label.sublayer().presentationTransform().map(QPointF(20, 9)), QPointF(20, 9));
+}
+
 TEST_F(MeasurementLabelTest, PopInRunsToItsEndOnItsOwn)
 {
     MeasurementLabel label;
