@@ -21,9 +21,11 @@ namespace tarvel {
 // is measured or drawn, so updateText() is the only invalidation a change of
 // the object or of the scale setting needs.
 //
-// A press on the label acts as a press on its owning view: the press and
-// the drags, release and double click after it are sent to that view, in
-// its coordinates. Without an owner they reach the label's superview.
+// A press on the label acts as a press on its owning view: when the owner
+// is a widget, the press and the drags, release and double click after it
+// are sent to it, in its coordinates. Otherwise (no owner, or an owner that
+// is painted by the canvas view) they reach the label's superview, which
+// hands them on.
 class MeasurementLabel final : public LayerView {
     Q_OBJECT
 
@@ -31,7 +33,7 @@ public:
     explicit MeasurementLabel(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
     ~MeasurementLabel() override;
 
-    // The owner must be a QWidget as well; it is held weakly.
+    // Held weakly.
     MeasurementLabelOwner* owningObjectView() const { return m_owningObjectView.get(); }
     void setOwningObjectView(MeasurementLabelOwner* view);
 
