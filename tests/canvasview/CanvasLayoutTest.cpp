@@ -1,0 +1,259 @@
+#include "canvasview/CanvasLayout.h"
+#include "canvasview/RectangleDrawing.h"
+#include "canvasview/ResizeKnobView.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <limits>
+
+namespace tarvel {
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+void expectRect(const QRectF& actual, const QRectF& expected)
+{
+    EXPECT_DOUBLE_EQ(actual.x(), expected.x());
+    EXPECT_DOUBLE_EQ(actual.y(), expected.y());
+    EXPECT_DOUBLE_EQ(actual.width(), expected.width());
+    EXPECT_DOUBLE_EQ(actual.height(), expected.height());
+}
+
+TEST(CanvasLayoutTest, FramesScaleTheRectAndAddThePadding)
+{
+    const struct {
+        QRectF rect;
+        EdgeInsets padding;
+        double scale;
+        QRectF frame;
+    } cases[] = {
+        // A vertical line at s = 2: 2 points wide plus a point on each side.
+        { QRectF(10, 5, 1, 20), EdgeInsets { 0, 1, 0, 1 }, 2, QRectF(19, 10, 4, 40) },
+        // A horizontal line at s = 0.5 (magnification 1 on a scale 2 screen).
+        { QRectF(7, 3, 9, 1), EdgeInsets { 1, 0, 1, 0 }, 0.5, QRectF(3.5, 0.5, 4.5, 2.5) },
+        // A knob: a zero-size rect at its point, 5 points of padding.
+        { QRectF(30, 40, 0, 0), EdgeInsets { 5, 5, 5, 5 }, 8, QRectF(235, 315, 10, 10) },
+        { QRectF(1, 2, 3, 4), EdgeInsets::zero(), 0.66, QRectF(0.66, 1.32, 1.98, 2.64) },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.scale);
+        expectRect(CanvasLayout::frameForCanvasLayout(entry.rect, entry.padding, entry.scale, QSizeF(800, 600),
+                       QSizeF(1000, 700)),
+            entry.frame);
+    }
+}
+
+TEST(CanvasLayoutTest, InfiniteExtentsReachAScrollAreaBeyondTheView)
+{
+    const QSizeF scrollArea(800, 600);
+    const QSizeF view(1000, 700);
+    // A horizontal guide at y = 12 at s = 4: from -(W + c) to W + c, 4 points high.
+    const QRectF horizontal = CanvasLayout::frameForCanvasLayout(
+        QRectF(-infinity, 12, infinity, 0), EdgeInsets { 2, 0, 2, 0 }, 4, scrollArea, view);
+    expectRect(horizontal, QRectF(-1800, 46, 3600, 4));
+
+    // A vertical guide at x = 3 at s = 0.5.
+    const QRectF vertical = CanvasLayout::frameForCanvasLayout(
+        QRectF(3, -infinity, 0, infinity), EdgeInsets { 0, 2, 0, 2 }, 0.5, scrollArea, view);
+    expectRect(vertical, QRectF(-0.5, -1300, 4, 2600));
+
+    // A guide not placed yet (offset -∞) still gets a finite frame.
+    const QRectF unplaced = CanvasLayout::frameForCanvasLayout(
+        QRectF(-infinity, -infinity, 0, infinity), EdgeInsets { 0, 2, 0, 2 }, 1, scrollArea, view);
+    EXPECT_TRUE(std::isfinite(unplaced.x()) && std::isfinite(unplaced.width()) && std::isfinite(unplaced.height()));
+}
+
+TEST(CanvasLayoutTest, LabelsStartCentredOnTheirViewAtWholePointOffsets)
+{
+    expectRect(CanvasLayout::centredLabelFrame(QRectF(10, 20, 31, 9), QSizeF(20, 19)), QRectF(16, 15, 20, 19));
+    // Halves round away from zero.
+    expectRect(CanvasLayout::centredLabelFrame(QRectF(0.5, 0, 3, 3), QSizeF(0, 0)), QRectF(2.5, 2, 0, 0));
+}
+
+// A vertical line view from y = 0 to 200 at x 100…104, with its label
+// centred at y 90…110.
+const QRectF verticalLine(100, 0, 4, 200);
+const QRectF verticalLabel(90, 90, 24, 20);
+
+QRectF horizontalLineAt(double y)
+{
+    return QRectF(0, y, 400, 3);
+}
+
+TEST(CanvasLayoutTest, LabelsAvoidLinesOfTheOtherOrientation)
+{
+    const struct {
+        const char* name;
+        std::vector<QRectF> candidates;
+        QRectF expected;
+    } cases[] = {
+        { "nothing crosses", {}, verticalLabel },
+        { "a crossing line elsewhere", { horizontalLineAt(20) }, verticalLabel },
+        // Both below the centre: the label climbs until it clears them.
+        { "two below the centre", { horizontalLineAt(100), horizontalLineAt(104) }, QRectF(90, 80, 24, 20) },
+        // Above the centre: it goes down instead.
+        { "one above the centre", { horizontalLineAt(95) }, QRectF(90, 98, 24, 20) },
+        // Touching edges do not count as crossing the label.
+        { "touching", { horizontalLineAt(110) }, verticalLabel },
+        // A line that does not cross the line view is no obstacle.
+        { "not crossing the line", { QRectF(0, 100, 50, 3) }, verticalLabel },
+        // Tall views (lines at a high magnification) all the way up, a
+        // little more of them below: the label stops at the line's top.
+        { "no room above", { QRectF(0, 0, 400, 100), QRectF(0, 101, 400, 99) }, QRectF(90, 0, 24, 20) },
+        { "no room below", { QRectF(0, 0, 400, 99), QRectF(0, 100, 400, 100) }, QRectF(90, 180, 24, 20) },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        expectRect(CanvasLayout::labelFrameForLine(true, verticalLine, verticalLabel, entry.candidates), entry.expected);
+        expectRect(CanvasLayout::labelFrameForLineByStepping(true, verticalLine, verticalLabel, entry.candidates),
+            entry.expected);
+    }
+}
+
+TEST(CanvasLayoutTest, HorizontalLabelsMoveAlongX)
+{
+    const QRectF line(0, 50, 300, 4);
+    const QRectF label(140, 42, 20, 20);
+    const std::vector<QRectF> crossing { QRectF(150, 0, 3, 200) };
+    // The crossing line lies right of the centre (151.5 > 150): move left.
+    expectRect(CanvasLayout::labelFrameForLine(false, line, label, crossing), QRectF(130, 42, 20, 20));
+    // Moving right, the label stops at the line's far end.
+    const std::vector<QRectF> left { QRectF(0, 0, 149, 200), QRectF(150, 0, 150, 200) };
+    expectRect(CanvasLayout::labelFrameForLine(false, line, label, left), QRectF(280, 42, 20, 20));
+}
+
+TEST(CanvasLayoutTest, TheSearchStopsAfterAThousandSteps)
+{
+    const QRectF line(0, -5000, 4, 10000);
+    const QRectF label(-10, -10, 24, 20);
+    // Most of the crossing lies below, and the way up is blocked far beyond
+    // a thousand points.
+    const std::vector<QRectF> wall { QRectF(-100, -3000, 300, 3005), QRectF(-100, 5.5, 300, 3995) };
+    expectRect(CanvasLayout::labelFrameForLine(true, line, label, wall), QRectF(-10, -1010, 24, 20));
+    expectRect(CanvasLayout::labelFrameForLineByStepping(true, line, label, wall), QRectF(-10, -1010, 24, 20));
+}
+
+TEST(CanvasLayoutTest, TheFastSearchAnswersLikeTheStepByStepOne)
+{
+    QRandomGenerator random(4711);
+    const auto uniform = [&](double low, double high) { return low + random.generateDouble() * (high - low); };
+    for (int round = 0; round < 3000; ++round) {
+        const bool vertical = round % 2 == 0;
+        const double length = uniform(20, 600);
+        const double thickness = uniform(2, 12);
+        const QRectF line = vertical ? QRectF(uniform(0, 500), uniform(0, 500), thickness, length)
+                                     : QRectF(uniform(0, 500), uniform(0, 500), length, thickness);
+        const QSizeF labelSize(std::round(uniform(12, 60)), std::round(uniform(4, 20)));
+        const QRectF start = CanvasLayout::centredLabelFrame(line, labelSize);
+        std::vector<QRectF> candidates;
+        const int count = int(uniform(0, 25));
+        for (int i = 0; i < count; ++i) {
+            const double other = uniform(2, 12);
+            const double span = uniform(20, 900);
+            candidates.push_back(vertical ? QRectF(uniform(-300, 700), uniform(-50, 1150), span, other)
+                                          : QRectF(uniform(-50, 1150), uniform(-300, 700), other, span));
+        }
+        SCOPED_TRACE(round);
+        const QRectF fast = CanvasLayout::labelFrameForLine(vertical, line, start, candidates);
+        const QRectF stepped = CanvasLayout::labelFrameForLineByStepping(vertical, line, start, candidates);
+        ASSERT_EQ(fast, stepped);
+    }
+}
+
+TEST(CanvasLayoutTest, HitTestsIncludeTheLeadingEdgesOnly)
+{
+    const QRectF rect(10, 10, 5, 5);
+    EXPECT_TRUE(CanvasLayout::containsPoint(rect, QPointF(10, 10)));
+    EXPECT_TRUE(CanvasLayout::containsPoint(rect, QPointF(14.9, 14.9)));
+    EXPECT_FALSE(CanvasLayout::containsPoint(rect, QPointF(15, 12)));
+    EXPECT_FALSE(CanvasLayout::containsPoint(rect, QPointF(12, 15)));
+    EXPECT_FALSE(CanvasLayout::intersects(QRectF(0, 0, 10, 10), QRectF(10, 0, 10, 10)));
+    EXPECT_FALSE(CanvasLayout::intersects(QRectF(0, 0, 0, 10), QRectF(-5, 0, 10, 10)));
+    EXPECT_TRUE(CanvasLayout::intersects(QRectF(0, 0, 10, 10), QRectF(9.5, 9.5, 10, 10)));
+}
+
+TEST(ResizeKnobArithmeticTest, KnobsSitOnTheEdgesAndCornersOfTheRect)
+{
+    const QRectF rect(10, 20, 40, 30);
+    const struct {
+        int edge;
+        QPointF position;
+    } cases[] = {
+        { 0, QPointF(30, 35) },
+        { 1, QPointF(10, 20) },
+        { 2, QPointF(30, 20) },
+        { 3, QPointF(50, 20) },
+        { 4, QPointF(10, 35) },
+        { 5, QPointF(50, 35) },
+        { 6, QPointF(10, 50) },
+        { 7, QPointF(30, 50) },
+        { 8, QPointF(50, 50) },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.edge);
+        EXPECT_EQ(ResizeKnobView::knobPosition(rect, entry.edge), entry.position);
+    }
+}
+
+TEST(ResizeKnobArithmeticTest, DraggingAKnobMovesItsSides)
+{
+    // The delta counts leftward and downward movement as positive.
+    const QRectF rect(10, 10, 20, 20);
+    const struct {
+        int edge;
+        QPointF delta;
+        QRectF standardized;
+    } cases[] = {
+        // The bottom-right knob 4 pixels left and 6 down.
+        { 8, QPointF(4, 6), QRectF(10, 10, 16, 26) },
+        // The left knob 25 pixels right: past the right side, so it flips.
+        { 4, QPointF(-25, 0), QRectF(30, 10, 5, 20) },
+        { 1, QPointF(2, -3), QRectF(8, 7, 22, 23) },
+        { 2, QPointF(7, 5), QRectF(10, 15, 20, 15) },
+        { 3, QPointF(-4, 1), QRectF(10, 11, 24, 19) },
+        { 5, QPointF(3, 9), QRectF(10, 10, 17, 20) },
+        { 6, QPointF(1, 2), QRectF(9, 10, 21, 22) },
+        { 7, QPointF(5, -30), QRectF(10, 0, 20, 10) },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.edge);
+        EXPECT_EQ(ResizeKnobView::resizedRect(rect, entry.edge, entry.delta).normalized(), entry.standardized);
+    }
+}
+
+TEST(RectangleDrawingTest, DrawsFromTheFixedCornerAndSquaresWithShift)
+{
+    const QPointF down(10, 10);
+    EXPECT_EQ(RectangleDrawing::drawnRect(down, QPointF(30, 25), false, {}, {}, false), QRectF(10, 10, 20, 15));
+    const struct {
+        QPointF point;
+        QRectF square;
+    } squares[] = {
+        { QPointF(20, 30), QRectF(10, 10, 20, 20) },
+        { QPointF(0, 30), QRectF(10, 10, -20, 20) },
+        { QPointF(40, 0), QRectF(10, 10, 30, -30) },
+        { QPointF(5, 5), QRectF(10, 10, -5, -5) },
+        { QPointF(10, 25), QRectF(10, 10, 15, 15) },
+    };
+    for (const auto& entry : squares)
+        EXPECT_EQ(RectangleDrawing::drawnRect(down, entry.point, false, {}, {}, true), entry.square);
+    // In move mode the rect held at the switch follows the mouse.
+    EXPECT_EQ(RectangleDrawing::drawnRect(down, QPointF(50, 47), true, QRectF(10, 10, 20, 15), QPointF(30, 25), false),
+        QRectF(30, 32, 20, 15));
+}
+
+TEST(RectangleDrawingTest, TheFarthestCornerBecomesTheFixedOne)
+{
+    const QRectF rect(10, 10, 20, 20);
+    EXPECT_EQ(RectangleDrawing::farthestCorner(rect, QPointF(31, 29)), QPointF(10, 10));
+    EXPECT_EQ(RectangleDrawing::farthestCorner(rect, QPointF(9, 29)), QPointF(30, 10));
+    EXPECT_EQ(RectangleDrawing::farthestCorner(rect, QPointF(29, 9)), QPointF(10, 30));
+    EXPECT_EQ(RectangleDrawing::farthestCorner(rect, QPointF(11, 11)), QPointF(30, 30));
+    // At the centre every corner is as far; the first stays.
+    EXPECT_EQ(RectangleDrawing::farthestCorner(rect, QPointF(20, 20)), QPointF(10, 10));
+}
+
+} // namespace
+} // namespace tarvel
