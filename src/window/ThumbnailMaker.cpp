@@ -1,0 +1,145 @@
+#include "window/ThumbnailMaker.h"
+
+#include "analysis/Screenshot.h"
+#include "library/LibraryItem.h"
+
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMetaObject>
+#include <QPainter>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace tarvel {
+
+namespace {
+
+constexpr double boxWidth = 256;
+constexpr double boxHeight = 128;
+constexpr double pixelsPerPoint = 2;
+
+// Halves go up, so an odd side becomes the next even number.
+int evenLength(double length)
+{
+    return std::max(2, int(std::round(length * 0.5)) * 2);
+}
+
+void writePng(const QImage& image, const QString& path)
+{
+    // Written to a temporary file and renamed, so that another job reading
+    // the file meanwhile never sees half of it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QImageWriter writer(&file, "png");
+    if (writer.write(image))
+        file.commit();
+}
+
+} // namespace
+
+ThumbnailMaker::ThumbnailMaker(std::shared_ptr<LibraryItem> item, QObject* receiver, Delivery delivery)
+    : m_item(std::move(item))
+    , m_receiver(receiver)
+    , m_delivery(std::move(delivery))
+{
+}
+
+void ThumbnailMaker::start(const std::shared_ptr<LibraryItem>& item, QObject* receiver, Delivery delivery)
+{
+    if (!item || !receiver || !delivery)
+        return;
+    QThreadPool::globalInstance()->start(new ThumbnailMaker(item, receiver, std::move(delivery)));
+}
+
+void ThumbnailMaker::run()
+{
+    if (m_receiver.isNull())
+        return;
+    const QImage picture = thumbnailForItem(*m_item);
+    if (picture.isNull())
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [receiver = m_receiver, delivery = m_delivery, picture] {
+            if (receiver)
+                delivery(picture);
+        },
+        Qt::QueuedConnection);
+}
+
+QImage ThumbnailMaker::thumbnailForItem(const LibraryItem& item)
+{
+    const QString path = item.thumbnailPath();
+    if (path.isEmpty())
+        return {};
+    QImage stored = loadThumbnailFile(path);
+    if (!stored.isNull())
+        return stored;
+    if (!item.isValid())
+        return {};
+    const std::shared_ptr<const Screenshot> screenshot = item.screenshot();
+    if (!screenshot)
+        return {};
+    QImage reduced = reducedImage(screenshot->image());
+    if (reduced.isNull())
+        return {};
+    writePng(reduced, path);
+    reduced.setDevicePixelRatio(pixelsPerPoint);
+    return reduced;
+}
+
+QSize ThumbnailMaker::thumbnailPixelSize(const QSize& captureSize)
+{
+    if (captureSize.isEmpty())
+        return {};
+    const double aspect = double(captureSize.width()) / double(captureSize.height());
+    const bool wide = boxHeight > boxWidth / aspect;
+    const double width = wide ? boxWidth : boxHeight * aspect;
+    const double height = wide ? boxWidth / aspect : boxHeight;
+    return QSize(evenLength(width), evenLength(height));
+}
+
+QImage ThumbnailMaker::reducedImage(const QImage& capture)
+{
+    const QSize size = thumbnailPixelSize(capture.size());
+    if (size.isEmpty())
+        return {};
+    QImage scaled = capture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(1);
+    QImage reduced(size, QImage::Format_RGBX8888);
+    if (reduced.isNull() || scaled.isNull())
+        return {};
+    // Opaque like the capture's own pixels: whatever is transparent in the
+    // capture ends up over black.
+    reduced.fill(Qt::black);
+    {
+        QPainter painter(&reduced);
+        painter.drawImage(QPoint(0, 0), scaled);
+    }
+    if (capture.colorSpace().isValid())
+        reduced.setColorSpace(capture.colorSpace());
+    return reduced;
+}
+
+QImage ThumbnailMaker::loadThumbnailFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(pixelsPerPoint);
+    return image;
+}
+
+} // namespace tarvel
