@@ -5,6 +5,7 @@
 #include "canvasview/CanvasObjectView.h"
 #include "canvasview/CanvasViewDelegate.h"
 #include "canvasview/DarkStyle.h"
+#include "canvasview/DevicePixels.h"
 #include "canvasview/GestureEventRouter.h"
 #include "canvasview/LineObjectView.h"
 #include "canvasview/MeasurementLabel.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tarvel {
 
@@ -483,20 +485,8 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
     if (m_displayImage.isNull() || !imageArea.contains(dirtyRect))
         painter.fillRect(dirtyRect, DarkBackgroundColor());
 
-    if (!m_displayImage.isNull() && scale > 0) {
-        // Only the pixels under the dirty area are drawn, each as a block of
-        // magnification × magnification device pixels.
-        const auto pixelIndex = [](double value, int limit) { return int(std::clamp(value, 0.0, double(limit))); };
-        const int left = pixelIndex(std::floor(dirtyRect.left() / scale), m_displayImage.width());
-        const int top = pixelIndex(std::floor(dirtyRect.top() / scale), m_displayImage.height());
-        const int right = pixelIndex(std::ceil(dirtyRect.right() / scale), m_displayImage.width());
-        const int bottom = pixelIndex(std::ceil(dirtyRect.bottom() / scale), m_displayImage.height());
-        if (right > left && bottom > top) {
-            const QRect source(left, top, right - left, bottom - top);
-            const QRectF target(left * scale, top * scale, source.width() * scale, source.height() * scale);
-            painter.drawImage(target, m_displayImage, QRectF(source));
-        }
-    }
+    if (!m_displayImage.isNull() && scale > 0)
+        _drawScreenshot(painter, dirtyRect);
 
     for (auto view = m_canvasObjectViews.rbegin(); view != m_canvasObjectViews.rend(); ++view) {
         if (!CanvasLayout::intersects(_paintedArea(*view), dirtyRect))
@@ -504,6 +494,61 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
         painter.save();
         (*view)->paint(painter, dirtyRect);
         painter.restore();
+    }
+}
+
+void CanvasView::_drawScreenshot(QPainter& painter, const QRectF& dirtyRect)
+{
+    // Only the pixels under the dirty area are drawn, each as a block of
+    // device pixels without smoothing.
+    const double scale = pointsPerCanvasPixel();
+    const auto pixelIndex = [](double value, int limit) { return int(std::clamp(value, 0.0, double(limit))); };
+    const int left = pixelIndex(std::floor(dirtyRect.left() / scale), m_displayImage.width());
+    const int top = pixelIndex(std::floor(dirtyRect.top() / scale), m_displayImage.height());
+    const int right = pixelIndex(std::ceil(dirtyRect.right() / scale), m_displayImage.width());
+    const int bottom = pixelIndex(std::ceil(dirtyRect.bottom() / scale), m_displayImage.height());
+    if (right <= left || bottom <= top)
+        return;
+    const QRect source(left, top, right - left, bottom - top);
+    const QRectF target(left * scale, top * scale, source.width() * scale, source.height() * scale);
+
+    // At a whole number of device pixels per canvas pixel the blocks are
+    // made by repeating pixels and rows, which costs the same at any
+    // magnification; the painter's scaling costs more the larger the blocks.
+    const double ratio = DevicePixelRatio(painter);
+    const double blockSize = scale * ratio;
+    const bool wholeBlocks = blockSize >= 2 && blockSize <= 256 && blockSize == std::round(blockSize)
+        && painter.worldTransform().type() <= QTransform::TxTranslate;
+    if (!wholeBlocks) {
+        painter.drawImage(target, m_displayImage, QRectF(source));
+        return;
+    }
+    const int block = int(blockSize);
+    const int width = source.width() * block;
+    if (width > 1 << 16) {
+        painter.drawImage(target, m_displayImage, QRectF(source));
+        return;
+    }
+    // Bands of a few hundred device rows keep the scratch small whatever
+    // the dirty area.
+    const int bandRows = std::max(1, 256 / block);
+    if (m_blockImage.width() < width || m_blockImage.height() < bandRows * block)
+        m_blockImage = QImage(std::max(width, m_blockImage.width()), std::max(bandRows * block, m_blockImage.height()),
+            QImage::Format_RGB32);
+    m_blockImage.setDevicePixelRatio(ratio);
+    const size_t rowBytes = size_t(width) * sizeof(quint32);
+    for (int bandTop = 0; bandTop < source.height(); bandTop += bandRows) {
+        const int rows = std::min(bandRows, source.height() - bandTop);
+        for (int row = 0; row < rows; ++row) {
+            const auto* from = reinterpret_cast<const quint32*>(m_displayImage.constScanLine(top + bandTop + row)) + left;
+            auto* first = reinterpret_cast<quint32*>(m_blockImage.scanLine(row * block));
+            for (int column = 0; column < source.width(); ++column)
+                std::fill_n(first + column * block, block, from[column]);
+            for (int repeat = 1; repeat < block; ++repeat)
+                std::memcpy(m_blockImage.scanLine(row * block + repeat), first, rowBytes);
+        }
+        const QPointF origin(target.left(), (top + bandTop) * scale);
+        painter.drawImage(origin, m_blockImage, QRectF(0, 0, width, rows * block));
     }
 }
 

@@ -155,6 +155,7 @@ private:
     void _setNeedsDisplayForObjectView(const CanvasObjectView* view);
     void _setNeedsDisplayInRect(const QRectF& rect);
     QRectF _paintedArea(const CanvasObjectView* view) const;
+    void _drawScreenshot(QPainter& painter, const QRectF& dirtyRect);
     void _mouseDown(QMouseEvent* event);
     void _handlePress(QMouseEvent* event);
     void _sortCanvasObjectViews();
@@ -172,6 +173,8 @@ private:
     double m_magnification = 1;
     QSizeF m_exactSize;
     QImage m_displayImage;
+    // Scratch for the blocks of magnified pixels, kept between frames.
+    QImage m_blockImage;
     std::vector<CanvasObjectView*> m_canvasObjectViews;
     std::vector<MeasurementLabel*> m_measurementLabels;
     QHash<QString, MeasurementLabel*> m_GUIDToMeasurementLabelMap;

@@ -1,0 +1,296 @@
+#include "CanvasScene.h"
+
+#include "canvasview/CanvasView.h"
+#include "canvasview/GuideObjectView.h"
+#include "canvasview/LineObjectView.h"
+#include "canvasview/MarqueeObjectView.h"
+#include "canvasview/RectangleObjectView.h"
+#include "canvasview/ResizeKnobView.h"
+#include "model/Canvas.h"
+#include "model/Guide.h"
+#include "model/Line.h"
+#include "model/Marquee.h"
+#include "model/Rectangle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarvel::scene {
+
+namespace {
+
+void drawWindow(QPainter& painter, const QRect& frame, int seed)
+{
+    const QColor accents[] = { QColor(0, 122, 255), QColor(52, 199, 89), QColor(255, 149, 0), QColor(175, 82, 222) };
+    const QColor accent = accents[seed % 4];
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.drawRoundedRect(frame.adjusted(-3, -1, 3, 6), 10, 10);
+    painter.setBrush(QColor(246, 246, 246));
+    painter.drawRoundedRect(frame, 8, 8);
+
+    // Title bar with its three buttons and title.
+    const QRect titleBar(frame.left(), frame.top(), frame.width(), 28);
+    painter.setBrush(QColor(232, 232, 232));
+    painter.drawRect(titleBar.adjusted(0, 8, 0, 0));
+    painter.drawRoundedRect(titleBar.adjusted(0, 0, 0, -12), 8, 8);
+    const QColor lights[] = { QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64) };
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(lights[i]);
+        painter.drawEllipse(QPoint(frame.left() + 16 + i * 20, frame.top() + 14), 6, 6);
+    }
+    painter.setPen(QColor(60, 60, 60));
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(titleBar, Qt::AlignCenter, QStringLiteral("Document %1").arg(seed + 1));
+    painter.setPen(QColor(210, 210, 210));
+    painter.drawLine(titleBar.bottomLeft(), titleBar.bottomRight());
+
+    // Sidebar with rows, one selected.
+    const QRect sidebar(frame.left(), titleBar.bottom() + 1, 160, frame.bottom() - titleBar.bottom());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(236, 236, 240));
+    painter.drawRect(sidebar);
+    font.setBold(false);
+    font.setPixelSize(12);
+    painter.setFont(font);
+    for (int row = 0; row < (sidebar.height() - 20) / 24; ++row) {
+        const QRect rowRect(sidebar.left() + 8, sidebar.top() + 12 + row * 24, sidebar.width() - 16, 22);
+        if (row == seed % 5) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawRoundedRect(rowRect, 5, 5);
+            painter.setPen(Qt::white);
+        } else {
+            painter.setPen(QColor(40, 40, 40));
+        }
+        painter.drawText(rowRect.adjusted(26, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("Item %1").arg(row + 1));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(row == seed % 5 ? QColor(Qt::white) : accent);
+        painter.drawRoundedRect(QRect(rowRect.left() + 6, rowRect.top() + 5, 12, 12), 3, 3);
+    }
+
+    // Content: a heading, text lines, a field, a checkbox and two buttons.
+    const QRect content(sidebar.right() + 20, sidebar.top() + 16, frame.right() - sidebar.right() - 40,
+        sidebar.height() - 32);
+    font.setPixelSize(20);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(content.topLeft() + QPoint(0, 22), QStringLiteral("Settings"));
+    font.setPixelSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(QColor(90, 90, 90));
+    for (int line = 0; line < 4; ++line)
+        painter.drawText(content.topLeft() + QPoint(0, 50 + line * 18),
+            QStringLiteral("The quick brown fox jumps over the lazy dog, line %1.").arg(line + 1));
+    const QRect field(content.left(), content.top() + 130, std::min(260, content.width()), 24);
+    painter.setPen(QColor(190, 190, 190));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(field, 5, 5);
+    painter.setPen(QColor(150, 150, 150));
+    painter.drawText(field.adjusted(8, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("Search"));
+    const QRect checkbox(content.left(), field.bottom() + 16, 14, 14);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(checkbox, 3, 3);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawPolyline(QPolygon({ checkbox.topLeft() + QPoint(3, 7), checkbox.topLeft() + QPoint(6, 10),
+        checkbox.topLeft() + QPoint(11, 4) }));
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(checkbox.topRight() + QPoint(8, 11), QStringLiteral("Remember this choice"));
+    const int buttonTop = std::min(content.bottom() - 28, checkbox.bottom() + 30);
+    const QRect cancel(content.right() - 180, buttonTop, 84, 26);
+    const QRect ok(content.right() - 86, buttonTop, 84, 26);
+    painter.setPen(QColor(200, 200, 200));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(cancel, 6, 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(ok, 6, 6);
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(cancel, Qt::AlignCenter, QStringLiteral("Cancel"));
+    painter.setPen(Qt::white);
+    painter.drawText(ok, Qt::AlignCenter, QStringLiteral("OK"));
+}
+
+} // namespace
+
+QImage makeApplicationScreenshot(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient desktop(0, 0, width, height);
+    desktop.setColorAt(0, QColor(58, 96, 150));
+    desktop.setColorAt(1, QColor(120, 72, 140));
+    painter.fillRect(image.rect(), desktop);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QSize window(560, 360);
+    int seed = 0;
+    for (int y = 40; y + window.height() <= height; y += window.height() + 40) {
+        for (int x = 40; x + window.width() <= width; x += window.width() + 40)
+            drawWindow(painter, QRect(QPoint(x, y), window), seed++);
+    }
+    if (seed == 0)
+        drawWindow(painter, image.rect().adjusted(10, 10, -10, -10), 0);
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGBX8888);
+}
+
+CanvasObjectView* SceneController::viewFor(const std::shared_ptr<CanvasObject>& object) const
+{
+    const auto found = object ? m_views.find(object->GUID()) : m_views.end();
+    return found == m_views.end() ? nullptr : found->second.data();
+}
+
+const std::vector<QPointer<ResizeKnobView>>& SceneController::knobsFor(const std::shared_ptr<CanvasObject>& object) const
+{
+    static const std::vector<QPointer<ResizeKnobView>> none;
+    const auto found = object ? m_knobs.find(object->GUID()) : m_knobs.end();
+    return found == m_knobs.end() ? none : found->second;
+}
+
+void SceneController::canvasDidChangeHiddenGroupNames(Canvas&)
+{
+}
+
+void SceneController::canvasDidAddObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
+{
+    CanvasObjectView* view = nullptr;
+    if (auto guide = std::dynamic_pointer_cast<Guide>(object)) {
+        auto* guideView = new GuideObjectView;
+        guideView->setGuide(guide);
+        view = guideView;
+    } else if (auto line = std::dynamic_pointer_cast<Line>(object)) {
+        auto* lineView = new LineObjectView;
+        lineView->setLine(line);
+        view = lineView;
+    } else if (auto rectangle = std::dynamic_pointer_cast<Rectangle>(object)) {
+        auto* rectangleView = new RectangleObjectView;
+        rectangleView->setRectangle(rectangle);
+        view = rectangleView;
+    } else if (auto marquee = std::dynamic_pointer_cast<Marquee>(object)) {
+        auto* marqueeView = new MarqueeObjectView;
+        marqueeView->setMarquee(marquee);
+        view = marqueeView;
+    }
+    if (!view)
+        return;
+    m_views[object->GUID()] = view;
+    if (canvasView)
+        canvasView->addCanvasObjectView(view);
+}
+
+void SceneController::canvasDidUpdateObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
+{
+    if (canvasView)
+        canvasView->updateCanvasObjectView(viewFor(object));
+}
+
+void SceneController::canvasDidRemoveObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
+{
+    CanvasObjectView* view = viewFor(object);
+    m_views.erase(object->GUID());
+    if (canvasView && view)
+        canvasView->removeCanvasObjectView(view);
+}
+
+void SceneController::canvasDidSelectObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
+{
+    CanvasObjectView* view = viewFor(object);
+    if (!view || !canvasView || m_knobs.count(object->GUID()))
+        return;
+    auto& knobs = m_knobs[object->GUID()];
+    for (int edge : view->resizeKnobEdges()) {
+        auto* knob = new ResizeKnobView;
+        knob->setEdge(edge);
+        knob->setOwningObjectView(view);
+        canvasView->addCanvasObjectView(knob);
+        knobs.push_back(knob);
+    }
+}
+
+void SceneController::canvasDidUnselectObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
+{
+    const auto found = m_knobs.find(object->GUID());
+    if (found == m_knobs.end())
+        return;
+    for (const QPointer<ResizeKnobView>& knob : found->second) {
+        if (knob && canvasView) {
+            knob->setOwningObjectView(nullptr);
+            canvasView->removeCanvasObjectView(knob);
+        }
+    }
+    m_knobs.erase(found);
+}
+
+std::optional<QCursor> SceneController::cursorForCanvasView(CanvasView*)
+{
+    return QCursor(Qt::ArrowCursor);
+}
+
+CanvasObjectView* SceneController::canvasViewDuplicateObjectView(CanvasView* view, CanvasObjectView* objectView)
+{
+    const auto& object = objectView->canvasObject();
+    const auto copy = object ? object->duplicate() : nullptr;
+    if (!copy)
+        return nullptr;
+    view->canvas()->addCanvasObject(copy);
+    return viewFor(copy);
+}
+
+void SceneController::canvasViewObjectViewDoubleClick(CanvasView*, CanvasObjectView*)
+{
+}
+
+void SceneController::canvasViewDidFinalizeNewbornWithView(CanvasView*, CanvasObjectView*)
+{
+}
+
+bool SceneController::canvasViewShouldTrackObjectView(CanvasView*, CanvasObjectView* objectView)
+{
+    const auto line = std::dynamic_pointer_cast<Line>(objectView->canvasObject());
+    return !line || !line->isPreview();
+}
+
+void SceneController::canvasViewWillTrackObjectView(CanvasView* view, CanvasObjectView* objectView)
+{
+    const auto& object = objectView->canvasObject();
+    if (!object || !object->isSelectable())
+        return;
+    view->canvas()->unselectAllObjects();
+    view->canvas()->selectObject(object);
+}
+
+void SceneController::canvasViewDidTrackObjectView(CanvasView*, CanvasObjectView*)
+{
+}
+
+void SceneController::canvasViewMouseMovedWithEvent(CanvasView*, QMouseEvent*)
+{
+}
+
+void SceneController::canvasViewMouseExitedWithEvent(CanvasView*, QEvent*)
+{
+}
+
+bool SceneController::canvasViewMouseDownWithEvent(CanvasView* view, QMouseEvent*)
+{
+    // The move tool: a click on the empty canvas clears the selection.
+    view->canvas()->unselectAllObjects();
+    return false;
+}
+
+void SceneController::canvasViewMouseDraggedWithEvent(CanvasView*, QMouseEvent*)
+{
+}
+
+void SceneController::canvasViewMouseUpWithEvent(CanvasView*, QMouseEvent*)
+{
+}
+
+} // namespace tarvel::scene
