@@ -264,6 +264,16 @@ TEST_F(LibraryCollectionViewTest, DrawsTheStrip)
     };
     EXPECT_EQ(devicePixel(frameOf(0)), QColor(Qt::white));
     EXPECT_EQ(devicePixel(frameOf(2)), QColor(13, 114, 254));
+
+    // At two device pixels per point the picture's pixels are drawn one to one.
+    ThumbnailView* thumbnail = strip->cellAtIndex(0)->thumbnailView();
+    const QImage picture = thumbnail->thumbnailImage();
+    const QRectF imageFrame = thumbnail->imageFrame();
+    const QPoint origin = (thumbnail->mapTo(strip.get(),
+                               thumbnail->convertToWidget(QPointF(imageFrame.x(), imageFrame.bottom())))
+        * 2).toPoint();
+    for (const QPoint sample : { QPoint(0, 0), QPoint(100, 20), QPoint(203, 127), QPoint(57, 90) })
+        EXPECT_EQ(image.pixel(origin + sample), picture.pixel(sample)) << sample.x() << ", " << sample.y();
 }
 
 } // namespace
