@@ -58,7 +58,9 @@ void DrawWithDarkTextStyle(QPainter& painter, const QRectF& area, const std::fun
     shadow.setDevicePixelRatio(ratio);
     painter.save();
     painter.resetTransform();
-    const QPointF origin(deviceArea.x() / ratio, deviceArea.y() / ratio);
+    // What remains of the device transform holds the widget's place in its
+    // window (and the scale), so the layer goes back through it.
+    const QPointF origin = painter.deviceTransform().inverted().map(QPointF(deviceArea.topLeft()));
     painter.drawImage(origin + QPointF(0, 1), shadow);
     painter.drawImage(origin, content);
     painter.restore();
