@@ -86,6 +86,23 @@ TEST_F(CanvasViewRenderTest, AVerticalLineFallsOnTheMiddleColumnOfItsPixels)
     EXPECT_FALSE(sameColor(test::pixelAt(image, 88, 40), red));
 }
 
+TEST_F(CanvasViewRenderTest, LabelsShowTheirTextWhereverTheyLie)
+{
+    auto line = Line::lineVertical(true);
+    line->setRect(QRectF(40, 2, 1, 30));
+    harness.canvas->addCanvasObject(line);
+    const QImage image = render("label-m8");
+    const QRect label = harness.view->measurementLabelFrame(harness.view->measurementLabelForGUID(line->GUID())).toAlignedRect();
+    ASSERT_GT(label.x(), 100);
+    int bright = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        for (int x = label.left(); x <= label.right(); ++x)
+            bright += test::pixelAt(image, x, y).lightness() > 200;
+    }
+    // The white glyphs of "30" on the dark pill.
+    EXPECT_GT(bright, 10);
+}
+
 TEST_F(CanvasViewRenderTest, AGuideIsOneDevicePixelRightOfItsBoundary)
 {
     harness.canvas->addCanvasObject(Guide::guideWithOffset(20, true));
