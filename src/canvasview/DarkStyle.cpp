@@ -26,9 +26,7 @@ void DrawWithDarkTextStyle(QPainter& painter, const QRectF& area, const std::fun
     if (!step || area.isEmpty())
         return;
     const double ratio = DevicePixelRatio(painter);
-    // The combined transform leaves out where the widget lies in its window,
-    // which the painter adds again to the layer drawn after resetTransform().
-    const QTransform toDevice = painter.combinedTransform();
+    const QTransform toDevice = painter.deviceTransform();
     // The shadow lies one point below in device space, whatever the painter's
     // transform, so the layer reaches that far further down.
     const QRect deviceArea = toDevice.mapRect(area).toAlignedRect().adjusted(0, 0, 0, int(std::ceil(ratio)));
