@@ -2,10 +2,12 @@
 
 #include "Tool.h"
 
+#include <QPointF>
+
 namespace tarvel {
 
-// Scrolls the canvas by dragging; also the temporary tool while the space
-// bar is held.
+// Scrolls the canvas by dragging, the content following the mouse; also the
+// temporary tool while the space bar is held.
 class HandTool final : public Tool {
     Q_OBJECT
 
@@ -22,9 +24,19 @@ public:
     char16_t shortcutKey() const override;
     bool canSelectCanvasObject(const CanvasObject* object) const override;
     bool mouseDownWithEvent(QMouseEvent* event) override;
+    void mouseDraggedWithEvent(QMouseEvent* event) override;
+    void mouseUpWithEvent(QMouseEvent* event) override;
+
+    // The mouse in the window at the press, and the scroll position then.
+    QPointF handEventStartPoint() const { return m_handEventStartPoint; }
+    QPointF handCanvasStartPoint() const { return m_handCanvasStartPoint; }
 
 private:
+    QPointF _windowLocationForEvent(const QMouseEvent* event) const;
+
     bool m_active = false;
+    QPointF m_handEventStartPoint;
+    QPointF m_handCanvasStartPoint;
 };
 
 } // namespace tarvel

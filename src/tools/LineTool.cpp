@@ -1,8 +1,26 @@
 #include "LineTool.h"
 
+#include "CursorInfo.h"
+#include "ToolOwner.h"
+#include "canvasview/CanvasObjectView.h"
+#include "canvasview/CanvasView.h"
+#include "model/Canvas.h"
 #include "model/Line.h"
+#include "settings/MeasurementText.h"
+
+#include <QMouseEvent>
+
+#include <cmath>
+#include <limits>
 
 namespace tarvel {
+
+LineTool::~LineTool() = default;
+
+QString LineTool::newLineKey()
+{
+    return CursorInfo::newLineKey();
+}
 
 std::optional<QCursor> LineTool::cursor() const
 {
@@ -24,13 +42,122 @@ bool LineTool::canSelectCanvasObject(const CanvasObject* object) const
     return dynamic_cast<const Line*>(object) != nullptr;
 }
 
-bool LineTool::mouseDownWithEvent(QMouseEvent*)
+void LineTool::flagsChangedWithEvent(QKeyEvent*)
 {
+}
+
+QPointF LineTool::_canvasPointForEvent(const QMouseEvent* event) const
+{
+    // Without a canvas view there is no canvas point, and a NaN point draws
+    // nothing.
+    const CanvasView* view = owner() ? owner()->canvasView() : nullptr;
+    if (!view || !event)
+        return QPointF(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    return view->canvasPointForEvent(event);
+}
+
+std::pair<QRectF, LineTool::Direction> LineTool::lineRectForDrag(QPointF originalPoint, QPointF point)
+{
+    const QPointF delta = point - originalPoint;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    Direction direction = Direction::None;
+    // A drag as far across as down counts as vertical. Dragging towards
+    // smaller coordinates starts at the far side of the press point, so a
+    // press point without a fraction leaves its pixel out.
+    if (std::abs(delta.x()) > std::abs(delta.y())) {
+        y = std::floor(originalPoint.y());
+        height = 1;
+        if (delta.x() < 0) {
+            x = std::ceil(originalPoint.x());
+            width = std::floor(point.x()) - x;
+            direction = Direction::Left;
+        } else {
+            x = std::floor(originalPoint.x());
+            width = std::ceil(point.x()) - x;
+            direction = Direction::Right;
+        }
+    } else {
+        x = std::floor(originalPoint.x());
+        width = 1;
+        if (delta.y() < 0) {
+            y = std::ceil(originalPoint.y());
+            height = std::floor(point.y()) - y;
+            direction = Direction::Up;
+        } else if (delta.y() > 0) {
+            y = std::floor(originalPoint.y());
+            height = std::ceil(point.y()) - y;
+            direction = Direction::Down;
+        }
+    }
+    if (direction == Direction::None)
+        return { QRectF(), direction };
+    return { QRectF(x, y, width, height).normalized(), direction };
+}
+
+bool LineTool::mouseDownWithEvent(QMouseEvent* event)
+{
+    m_originalPoint = _canvasPointForEvent(event);
+    m_lineDirection = Direction::None;
     return true;
 }
 
-void LineTool::flagsChangedWithEvent(QKeyEvent*)
+void LineTool::mouseDraggedWithEvent(QMouseEvent* event)
 {
+    _updateNewLineWithEvent(event);
+}
+
+void LineTool::mouseUpWithEvent(QMouseEvent* event)
+{
+    _updateNewLineWithEvent(event);
+    if (m_newLine) {
+        if (CanvasObjectView* view = owner() ? owner()->viewForCanvasObject(m_newLine.get()) : nullptr) {
+            // Still newborn: its label pops in and the owner, told that the
+            // line is final, selects it.
+            view->endTrackingWithEvent(event, _canvasPointForEvent(event));
+            view->setNewborn(false);
+        }
+    }
+    CursorInfo::sharedInstance()->setTextForKey(QString(), newLineKey());
+    m_newLine.reset();
+    m_lineDirection = Direction::None;
+}
+
+void LineTool::_updateNewLineWithEvent(QMouseEvent* event)
+{
+    Canvas* canvas = owner() ? owner()->canvas() : nullptr;
+    if (!canvas || !event)
+        return;
+    const auto [rect, direction] = lineRectForDrag(m_originalPoint, _canvasPointForEvent(event));
+
+    if (direction != m_lineDirection) {
+        m_lineDirection = direction;
+        // A change of direction starts a new line: the canvas sees the old
+        // one go and the new one come.
+        if (const std::shared_ptr<Line> line = std::move(m_newLine)) {
+            m_newLine.reset();
+            if (CanvasObjectView* view = owner()->viewForCanvasObject(line.get()))
+                view->endTrackingWithEvent(event, _canvasPointForEvent(event));
+            canvas->removeCanvasObject(line);
+        }
+    }
+    if (direction == Direction::None)
+        return;
+
+    if (!m_newLine) {
+        m_newLine = Line::lineVertical(direction == Direction::Up || direction == Direction::Down);
+        canvas->addCanvasObject(m_newLine);
+        if (CanvasObjectView* view = owner()->viewForCanvasObject(m_newLine.get())) {
+            view->startTrackingWithEvent(event, rect.topLeft());
+            view->setNewborn(true);
+        }
+    }
+    // Held here too: a canvas delegate may call back into the tool.
+    const std::shared_ptr<Line> line = m_newLine;
+    line->setRect(rect);
+    CursorInfo::sharedInstance()->setTextForKey(MeasurementString(line->length()), newLineKey());
 }
 
 } // namespace tarvel

@@ -1,5 +1,8 @@
 #include "MoveTool.h"
 
+#include "ToolOwner.h"
+#include "model/Canvas.h"
+
 namespace tarvel {
 
 std::optional<QCursor> MoveTool::cursor() const
@@ -25,7 +28,10 @@ bool MoveTool::canSelectCanvasObject(const CanvasObject* object) const
 bool MoveTool::mouseDownWithEvent(QMouseEvent*)
 {
     // Pressing on an object view lets the view select and move its object;
-    // the press on the empty canvas is no drag the tool follows.
+    // a press on the empty canvas clears the selection and is no drag the
+    // tool follows.
+    if (Canvas* canvas = owner() ? owner()->canvas() : nullptr)
+        canvas->unselectAllObjects();
     return false;
 }
 

@@ -1,5 +1,8 @@
 #include "RectangleTool.h"
 
+#include "ToolOwner.h"
+#include "canvasview/CanvasObjectView.h"
+#include "model/Canvas.h"
 #include "model/Rectangle.h"
 
 namespace tarvel {
@@ -24,9 +27,22 @@ bool RectangleTool::canSelectCanvasObject(const CanvasObject* object) const
     return dynamic_cast<const Rectangle*>(object) != nullptr;
 }
 
-bool RectangleTool::mouseDownWithEvent(QMouseEvent*)
+bool RectangleTool::mouseDownWithEvent(QMouseEvent* event)
 {
-    // The new rectangle's view follows the gesture, not the tool.
+    Canvas* canvas = owner() ? owner()->canvas() : nullptr;
+    if (!canvas || !event)
+        return false;
+    const auto rectangle = Rectangle::rectangle();
+    canvas->addCanvasObject(rectangle);
+    // The new rectangle's view sizes it while the mouse is dragged and
+    // removes it at the end if it came out without area.
+    CanvasObjectView* view = owner()->viewForCanvasObject(rectangle.get());
+    if (!view) {
+        // Nothing could draw it, so it would stay empty.
+        canvas->removeCanvasObject(rectangle);
+        return false;
+    }
+    view->trackWithEvent(event, true);
     return false;
 }
 

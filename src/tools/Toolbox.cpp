@@ -20,17 +20,20 @@ namespace {
 constexpr Qt::KeyboardModifiers shortcutBlockingModifiers
     = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-// The first character of the key as typed without modifiers. Letters come
-// from the key code, so that Caps Lock does not change them.
+// The first character of the key as typed without modifiers, in the
+// keyboard layout in use: Qt's key follows the layout (the key that types z
+// on a French keyboard is Qt::Key_Z there), names a letter in upper case
+// whether or not Caps Lock or shift is on, and is lowered here. Keys that are
+// not letters fall back on the typed text, lowered for the same reason.
 char16_t firstCharacterIgnoringModifiers(const QKeyEvent* event)
 {
     const int key = event->key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<char16_t>(u'a' + (key - Qt::Key_A));
+    if (key > 0 && key <= 0xFFFF && QChar(char16_t(key)).isLetter())
+        return QChar(char16_t(key)).toLower().unicode();
     const QString text = event->text();
     if (text.isEmpty())
         return 0;
-    return text.at(0).unicode();
+    return text.at(0).toLower().unicode();
 }
 
 QVariantMap toolDictionary(const QVariantMap& state, const QString& name)

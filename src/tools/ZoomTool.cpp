@@ -1,5 +1,6 @@
 #include "ZoomTool.h"
 
+#include "ToolOwner.h"
 #include "platform/ModifierState.h"
 #include "system/Cursors.h"
 
@@ -52,6 +53,13 @@ char16_t ZoomTool::shortcutKey() const
 bool ZoomTool::canSelectCanvasObject(const CanvasObject*) const
 {
     return false;
+}
+
+void ZoomTool::mouseUpWithEvent(QMouseEvent* event)
+{
+    if (!owner())
+        return;
+    owner()->zoomWithDirection(calculatedZoomsIn() ? +1 : -1, event);
 }
 
 } // namespace tarvel

@@ -26,6 +26,9 @@ public:
     QString name() const override;
     char16_t shortcutKey() const override;
     bool canSelectCanvasObject(const CanvasObject* object) const override;
+    // The press is tracked (the base answer) so that the release arrives:
+    // it zooms one level about the released point.
+    void mouseUpWithEvent(QMouseEvent* event) override;
 
 signals:
     void zoomsInChanged(bool zoomsIn);

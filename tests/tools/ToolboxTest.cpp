@@ -376,5 +376,35 @@ TEST_F(ToolboxTest, ShortcutKeysSelectOnlyWithoutModifiers)
     }
 }
 
+TEST_F(ToolboxTest, ShortcutsFollowTheCharacterOfTheKeyInTheLayout)
+{
+    // X keycodes of the US layout's keys: 25 types w there, 52 types z.
+    constexpr quint32 keyOfUsW = 25;
+    constexpr quint32 keyOfUsZ = 52;
+    const struct {
+        int key;
+        quint32 nativeScanCode;
+        const char* text;
+        const char* expectedName;
+        const char* what;
+    } cases[] = {
+        { Qt::Key_Z, keyOfUsW, "z", "zoom", "French layout: the key that types z" },
+        { Qt::Key_W, keyOfUsZ, "w", nullptr, "French layout: the key where US has z" },
+        { Qt::Key_Z, keyOfUsZ, "Z", "zoom", "Caps Lock" },
+        { Qt::Key_unknown, 0, "G", "grapple", "a key known only by its text" },
+        { 0x0413, 0, "\u0433", nullptr, "a Cyrillic letter" },
+        { Qt::Key_Space, 65, " ", nullptr, "not a letter" },
+    };
+    for (const auto& entry : cases) {
+        Toolbox toolbox(defaults());
+        toolbox.setSelectedToolName("move");
+        QKeyEvent press(QEvent::KeyPress, entry.key, Qt::NoModifier, entry.nativeScanCode, 0, 0,
+            QString::fromUtf8(entry.text));
+        const Tool* tool = toolbox.toolForShortcutEvent(&press);
+        EXPECT_EQ(tool ? tool->name() : QString(), QString::fromLatin1(entry.expectedName)) << entry.what;
+        defaults().removeObjectForKey("tools");
+    }
+}
+
 } // namespace
 } // namespace tarvel

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace tarvel {
+
+class CanvasObjectView;
+class Toolbox;
+
+// Which object views may take a press while a tool is selected; a view that
+// may not passes the press on to the canvas view and so to the selected
+// tool. The canvas window controller answers the canvas view's tracking
+// question with it.
+class ObjectViewTrackingRule final {
+public:
+    ObjectViewTrackingRule() = delete;
+
+    // Guides track under the move tool, the marquee under the marquee tool,
+    // resize knobs under every tool but the hand and the zoom, lines and
+    // grapples (never the preview) under the move, grapple and line tools,
+    // rectangles under the move and rectangle tools; nothing tracks while
+    // no tool is selected.
+    static bool toolboxLetsObjectViewTrack(const Toolbox& toolbox, const CanvasObjectView* view);
+};
+
+} // namespace tarvel
