@@ -312,7 +312,6 @@ void CanvasView::removeCanvasObjectView(CanvasObjectView* view)
     view->_setCanvasView(nullptr);
     // Released later: the view may be in the middle of its own gesture.
     view->deleteLater();
-    invalidateCursors();
 }
 
 void CanvasView::updateCanvasObjectView(CanvasObjectView* view)
