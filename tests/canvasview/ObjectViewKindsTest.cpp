@@ -173,6 +173,33 @@ TEST_F(ObjectViewKindsTest, GuidesLieTwoPointsIntoTheirViewAndJumpToPixelBoundar
     EXPECT_EQ(view->color().value(), Preferences::sharedInstance()->placedGuideColor());
 }
 
+TEST_F(ObjectViewKindsTest, AGuideDraggedOutOfARulerFollowsTheMouseOverThatRuler)
+{
+    harness.view->setMagnification(2);
+    // Stands in for the horizontal ruler, which holds the mouse while its
+    // button is down.
+    QWidget ruler(harness.scrollArea.get());
+    ruler.setGeometry(0, 0, 300, 20);
+    ruler.show();
+    auto guide = Guide::guideVertical(false);
+    harness.canvas->addCanvasObject(guide);
+    auto* view = harness.viewOf<GuideObjectView>(guide);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 10), ruler.mapToGlobal(QPointF(50, 10)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    const auto converted = harness.view->convertedMouseEvent(&press, &ruler);
+    view->trackWithEvent(converted.get(), true);
+    EXPECT_TRUE(view->isTrackingGuide());
+    const QPointF inRuler(60, 70);
+    test::drag(&ruler, inRuler);
+    const QPointF inView = harness.view->mapFromGlobal(ruler.mapToGlobal(inRuler));
+    EXPECT_EQ(guide->offset(), std::round(inView.y() / 2));
+    test::release(&ruler, inRuler);
+    EXPECT_FALSE(view->isTrackingGuide());
+    EXPECT_FALSE(harness.view->isTrackingGesture());
+    EXPECT_EQ(harness.canvas->canvasObjectsWithGroupName(Guide::groupName()).size(), 1u);
+}
+
 TEST_F(ObjectViewKindsTest, AGuideDraggedOffTheCanvasIsRemoved)
 {
     harness.view->setMagnification(2);
