@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <cmath>
-
 namespace tarvel {
 
 DarkTextShadowEffect::DarkTextShadowEffect(QObject* parent)
@@ -17,10 +15,9 @@ DarkTextShadowEffect::~DarkTextShadowEffect() = default;
 void DarkTextShadowEffect::draw(QPainter* painter)
 {
     QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull())
         return;
-    const double ratio = source.devicePixelRatio() > 0 ? source.devicePixelRatio() : 1;
 
     QImage shadow = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {
@@ -28,17 +25,11 @@ void DarkTextShadowEffect::draw(QPainter* painter)
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(shadow.rect(), Qt::black);
     }
-    shadow.setDevicePixelRatio(1);
+    shadow.setDevicePixelRatio(source.devicePixelRatio());
 
-    painter->save();
-    painter->setWorldTransform(QTransform());
-    // One point down in device pixels; the widget's own clip keeps it inside.
-    const int drop = int(std::lround(ratio));
-    painter->drawImage(offset + QPoint(0, drop), shadow);
-    QPixmap content = source;
-    content.setDevicePixelRatio(1);
-    painter->drawPixmap(offset, content);
-    painter->restore();
+    // One point down; the widget's own clip keeps the shadow inside it.
+    painter->drawImage(QPointF(offset) + QPointF(0, 1), shadow);
+    painter->drawPixmap(offset, source);
 }
 
 } // namespace tarvel
