@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -62,7 +63,17 @@ void ThumbnailMaker::run()
 {
     if (m_receiver.isNull())
         return;
-    const QImage picture = thumbnailForItem(*m_item);
+    QImage picture = loadThumbnailFile(m_item->thumbnailPath());
+    if (picture.isNull()) {
+        // Each job decodes a whole capture; a few at a time are enough to
+        // keep the pictures coming without holding many captures at once.
+        static QSemaphore makers(2);
+        makers.acquire();
+        const QSemaphoreReleaser releaser(makers, 1);
+        if (m_receiver.isNull())
+            return;
+        picture = madeThumbnail(*m_item);
+    }
     if (picture.isNull())
         return;
     QCoreApplication* application = QCoreApplication::instance();
@@ -85,7 +96,13 @@ QImage ThumbnailMaker::thumbnailForItem(const LibraryItem& item)
     QImage stored = loadThumbnailFile(path);
     if (!stored.isNull())
         return stored;
-    if (!item.isValid())
+    return madeThumbnail(item);
+}
+
+QImage ThumbnailMaker::madeThumbnail(const LibraryItem& item)
+{
+    const QString path = item.thumbnailPath();
+    if (path.isEmpty() || !item.isValid())
         return {};
     const std::shared_ptr<const Screenshot> screenshot = item.screenshot();
     if (!screenshot)

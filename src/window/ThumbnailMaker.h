@@ -32,6 +32,9 @@ public:
     // (and written to the file); null when the item has no readable capture.
     // Blocks; safe on any thread.
     static QImage thumbnailForItem(const LibraryItem& item);
+    // The picture made from the item's capture and written to the file,
+    // ignoring any stored file; null without a readable capture.
+    static QImage madeThumbnail(const LibraryItem& item);
 
     // The pixel size for a capture of the given pixel size: fitted into
     // 256 × 128 keeping the aspect ratio, each side even and at least 2.
