@@ -128,7 +128,6 @@ void BM_CanvasViewFrame(benchmark::State& state)
         fixture.view->render(&frame, QPoint(), region, withLabels ? QWidget::DrawChildren : QWidget::RenderFlags());
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.counters["visibleViews"] = 0;
     int shown = 0;
     for (const CanvasObjectView* view : fixture.view->canvasObjectViews())
         shown += CanvasLayout::intersects(view->frame(), QRectF(visible));

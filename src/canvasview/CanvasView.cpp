@@ -441,12 +441,6 @@ void CanvasView::_layoutMeasurementLabels()
     }
 }
 
-void CanvasView::contentScaleFactorDidChange()
-{
-    LayerView::contentScaleFactorDidChange();
-    sizeToFit();
-}
-
 void CanvasView::_preferencesDidChange()
 {
     for (MeasurementLabel* label : m_measurementLabels)

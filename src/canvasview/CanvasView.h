@@ -142,7 +142,6 @@ public:
 protected:
     void layoutSubviews() override;
     void drawRect(QPainter& painter, const QRectF& dirtyRect) override;
-    void contentScaleFactorDidChange() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
