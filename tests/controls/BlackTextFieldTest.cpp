@@ -27,26 +27,16 @@ struct FieldFixture {
     BlackTextField* field;
 };
 
-// The shadow under the text: a dark opaque pixel at most two device pixels
-// below the lowest light one.
+// The shadow under the text: somewhere a light text pixel has a dark
+// opaque one right under it.
 bool hasShadowBelowText(const QImage& image)
 {
-    int lowest = -1;
-    int column = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y + 1 < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (test::isNear(image.pixelColor(x, y), LightTextColor(), 10)) {
-                lowest = y;
-                column = x;
-            }
+            const QColor below = image.pixelColor(x, y + 1);
+            if (test::isNear(image.pixelColor(x, y), LightTextColor(), 10) && below.alpha() > 200 && below.red() < 40)
+                return true;
         }
-    }
-    if (lowest < 0)
-        return false;
-    for (int y = lowest + 1; y <= lowest + 3 && y < image.height(); ++y) {
-        const QColor below = image.pixelColor(column, y);
-        if (below.alpha() > 200 && below.red() < 40)
-            return true;
     }
     return false;
 }
@@ -121,10 +111,12 @@ TEST(BlackTextFieldTest, TextIsLightWithAHardShadowBelow)
     EXPECT_TRUE(hasShadowBelowText(image));
     // The text starts 2 points in from the left edge.
     int leftmost = image.width();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             if (image.pixelColor(x, y).alpha() > 0)
                 leftmost = std::min(leftmost, x);
+        }
+    }
     EXPECT_GE(leftmost, 2);
     EXPECT_LE(leftmost, 4);
 }
