@@ -34,7 +34,9 @@ bool hasShadowBelowText(const QImage& image)
     for (int y = 0; y + 1 < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor below = image.pixelColor(x, y + 1);
-            if (test::isNear(image.pixelColor(x, y), LightTextColor(), 10) && below.alpha() > 200 && below.red() < 40)
+            const QColor text = image.pixelColor(x, y);
+            const bool light = text.alpha() > 200 && std::abs(text.red() - LightTextColor().red()) <= 10;
+            if (light && below.alpha() > 200 && below.red() < 40)
                 return true;
         }
     }
