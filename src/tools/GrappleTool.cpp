@@ -21,7 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <vector>
+#include <typeinfo>
 
 namespace tarvel {
 
@@ -32,18 +32,31 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 std::atomic<GrappleCalculatorRegistry*> calculatorRegistry { nullptr };
 std::atomic<GrappleCalculatorProtocol*> foundCalculator { nullptr };
 
-// The run [first, end) along one axis from the calculator, moved in to the
-// nearest stop on either side of position when that is nearer.
-void applyStops(const std::vector<double>& stops, quint64 position, quint64& first, quint64& end)
-{
-    const double at = double(position);
-    for (const double stop : stops) {
-        if (stop < at && stop > double(first))
-            first = quint64(stop);
-        else if (stop >= at && stop < double(end))
-            end = quint64(stop);
+// The nearest stops on either side of a pixel along the grapple's axis, as
+// whole pixels: a stop before the pixel moves the run's start up to it, a
+// stop at or after it moves the end down to it. Stops outside the image, and
+// infinite or NaN ones, change nothing.
+struct NearestStops {
+    NearestStops(quint64 position, quint64 extent)
+        : at(double(position))
+        , after(extent)
+    {
     }
-}
+
+    void add(double stop)
+    {
+        if (stop < at) {
+            if (stop > double(before))
+                before = quint64(stop);
+        } else if (stop < double(after)) {
+            after = quint64(stop);
+        }
+    }
+
+    double at;
+    quint64 before = 0;
+    quint64 after;
+};
 
 // "%@ %C %g%%": the length, an em dash and the threshold as a percentage.
 QString lengthWithThresholdText(double length, int threshold)
@@ -184,50 +197,60 @@ void GrappleTool::_updateLine(const std::shared_ptr<Line>& line, QPointF point, 
     const quint64 x = quint64(std::floor(point.x()));
     const quint64 y = quint64(std::floor(point.y()));
     const bool vertical = line->isVertical();
-    const bool guidesStop = !canvas->isGroupNameHidden(Guide::groupName());
-    const bool rectanglesStop = !canvas->isGroupNameHidden(Rectangle::groupName());
-    const Canvas::ObjectList guides = guidesStop ? canvas->canvasObjectsWithGroupName(Guide::groupName())
-                                                 : Canvas::ObjectList();
-    const Canvas::ObjectList rectangles = rectanglesStop ? canvas->canvasObjectsWithGroupName(Rectangle::groupName())
-                                                         : Canvas::ObjectList();
+    const quint64 along = vertical ? y : x;
+    const quint64 extent = vertical ? height : width;
 
-    std::vector<double> stops;
-    if (!guides.empty() || !rectangles.empty())
-        stops.reserve(guides.size() + 2 * rectangles.size());
-    for (const auto& object : guides) {
-        const auto* guide = dynamic_cast<const Guide*>(object.get());
-        // A vertical line is stopped by horizontal guides, and the reverse.
-        if (guide && guide->isVertical() != vertical)
-            stops.push_back(guide->offset());
+    // A vertical grapple is stopped by horizontal guides and by the top and
+    // bottom of rectangles over its column; a horizontal one likewise.
+    NearestStops stops(along, extent);
+    if (!canvas->isGroupNameHidden(Guide::groupName())) {
+        for (const auto& object : canvas->canvasObjectsWithGroupName(Guide::groupName())) {
+            // The group holds only guides.
+            if (typeid(*object) != typeid(Guide))
+                continue;
+            const auto& guide = static_cast<const Guide&>(*object);
+            if (guide.isVertical() != vertical)
+                stops.add(guide.offset());
+        }
     }
-    const double column = double(x);
-    const double row = double(y);
-    for (const auto& rectangle : rectangles) {
-        const QRectF rect = rectangle->rect();
-        if (vertical && rect.left() <= column && column < rect.right()) {
-            stops.push_back(rect.top());
-            stops.push_back(rect.bottom());
-        } else if (!vertical && rect.top() <= row && row < rect.bottom()) {
-            stops.push_back(rect.left());
-            stops.push_back(rect.right());
+    if (!canvas->isGroupNameHidden(Rectangle::groupName())) {
+        const double across = double(vertical ? x : y);
+        for (const auto& rectangle : canvas->canvasObjectsWithGroupName(Rectangle::groupName())) {
+            const QRectF rect = rectangle->rect();
+            if (vertical && rect.left() <= across && across < rect.right()) {
+                stops.add(rect.top());
+                stops.add(rect.bottom());
+            } else if (!vertical && rect.top() <= across && across < rect.bottom()) {
+                stops.add(rect.left());
+                stops.add(rect.right());
+            }
         }
     }
 
-    // When no edge ends the run, the calculator answers one past the last
-    // pixel; the grapple measures only pixels of the image.
+    // Only pixels between the nearest stops can end the run, so the
+    // calculator is shown no others. It never examines the first pixel it is
+    // given, so the window starts one before the stop; and it needs the
+    // pointer's own pixel even when a stop lies right there.
+    const quint64 windowStart = stops.before > 0 ? stops.before - 1 : 0;
+    const quint64 windowEnd = std::max(stops.after, along + 1);
     quint64 first = 0;
     quint64 end = 0;
     if (vertical) {
-        calculator->calculateVerticalGrapple(verticalPlane, width, height, x, y, threshold, &first, &end);
-        end = std::min(end, height);
-        applyStops(stops, y, first, end);
-        line->setRect(QRectF(double(x), double(first), 1, double(end) - double(first)));
+        calculator->calculateVerticalGrapple(verticalPlane + windowStart * width, width, windowEnd - windowStart, x,
+            y - windowStart, threshold, &first, &end);
     } else {
-        calculator->calculateHorizontalGrapple(horizontalPlane, width, height, x, y, threshold, &first, &end);
-        end = std::min(end, width);
-        applyStops(stops, x, first, end);
-        line->setRect(QRectF(double(first), double(y), double(end) - double(first), 1));
+        calculator->calculateHorizontalGrapple(horizontalPlane + y * width + windowStart, windowEnd - windowStart, 1,
+            x - windowStart, 0, threshold, &first, &end);
     }
+    // When no edge ends the run the calculator answers one past the window;
+    // the nearer stop wins, and without one the image's end, so the grapple
+    // covers only pixels of the image.
+    first = std::max(first + windowStart, stops.before);
+    end = std::min(end + windowStart, stops.after);
+    if (vertical)
+        line->setRect(QRectF(double(x), double(first), 1, double(end) - double(first)));
+    else
+        line->setRect(QRectF(double(first), double(y), double(end) - double(first), 1));
 }
 
 void GrappleTool::_handleDistanceMapReady(const Notification&)

@@ -173,6 +173,53 @@ TEST_F(GrappleToolTest, GuidesAndRectanglesStopTheGrapple)
     }
 }
 
+TEST_F(GrappleToolTest, AStopNextToAnEdgeAndTheEdgeAgree)
+{
+    // At (60, 50) inside the box the calculator alone gives rows 30…89 and
+    // columns 40…119: its top and left edges lie between rows 29 and 30 and
+    // columns 39 and 40, its bottom and right edges after row 89 and column
+    // 119. Whichever of an edge and a stop is nearer the pointer wins.
+    const struct {
+        double offset;
+        bool verticalGuide;
+        QRectF expected;
+    } cases[] = {
+        { 28, false, { 60, 30, 1, 60 } },
+        { 29, false, { 60, 30, 1, 60 } },
+        { 30, false, { 60, 30, 1, 60 } },
+        { 31, false, { 60, 31, 1, 59 } },
+        { 49, false, { 60, 49, 1, 41 } },
+        { 51, false, { 60, 30, 1, 21 } },
+        { 88, false, { 60, 30, 1, 58 } },
+        { 89, false, { 60, 30, 1, 59 } },
+        { 90, false, { 60, 30, 1, 60 } },
+        { 91, false, { 60, 30, 1, 60 } },
+        { 1, false, { 60, 30, 1, 60 } },
+        { 0, false, { 60, 30, 1, 60 } },
+        { 39, true, { 40, 50, 80, 1 } },
+        { 40, true, { 40, 50, 80, 1 } },
+        { 41, true, { 41, 50, 79, 1 } },
+        { 60, true, { 40, 50, 20, 1 } },
+        { 119, true, { 40, 50, 79, 1 } },
+        { 120, true, { 40, 50, 80, 1 } },
+        { 121, true, { 40, 50, 80, 1 } },
+        { 199, true, { 40, 50, 80, 1 } },
+        { 200, true, { 40, 50, 80, 1 } },
+    };
+    for (const auto& entry : cases) {
+        ShownCanvas shown(boxesImage());
+        ASSERT_TRUE(shown.ready);
+        auto guide = Guide::guideWithOffset(entry.offset, entry.verticalGuide);
+        shown.canvas().addCanvasObject(guide);
+        shown.grapple()->setVertical(!entry.verticalGuide);
+        shown.select("grapple");
+        shown.hover({ 60, 50 });
+        ASSERT_TRUE(shown.grapple()->previewGrapple()) << entry.offset;
+        EXPECT_EQ(shown.grapple()->previewGrapple()->rect(), entry.expected)
+            << (entry.verticalGuide ? "vertical" : "horizontal") << " guide at " << entry.offset;
+    }
+}
+
 TEST_F(GrappleToolTest, TheNearestStopOnEachSideWins)
 {
     ShownCanvas shown(boxesImage());
