@@ -1,0 +1,38 @@
+#include "app/InstanceClient.h"
+
+#include "app/InstanceServer.h"
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+
+namespace tarvel {
+
+InstanceClient::Result InstanceClient::handToRunningInstance(const QString& socketPath, const QStringList& paths, int timeoutMilliseconds)
+{
+    if (socketPath.isEmpty())
+        return Result::NoRunningInstance;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(1000))
+        return Result::NoRunningInstance;
+
+    socket.write(InstanceServer::requestMessage(paths));
+    if (!socket.waitForBytesWritten(timeoutMilliseconds))
+        return Result::Failed;
+
+    // Opening files can take a moment (decoding, a dialog of the running
+    // copy); wait for the answer line.
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    QByteArray reply;
+    while (!reply.contains('\n') && reply.size() <= InstanceServer::maximumMessageSize) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        reply.append(socket.readAll());
+    }
+    const std::optional<bool> shown = InstanceServer::shownFromReply(reply.left(reply.indexOf('\n')));
+    if (!shown)
+        return Result::Failed;
+    return *shown ? Result::Shown : Result::NotShown;
+}
+
+} // namespace tarvel

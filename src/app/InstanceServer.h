@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace tarvel {
+
+// Keeps Tarvel to one running copy per user: the first copy listens on a
+// local socket in the user's runtime folder, and a later start hands its
+// file paths to it (InstanceClient) instead of running on its own.
+//
+// Only connections from processes of the same user are served, and what
+// arrives is read as a list of file paths and nothing else.
+class InstanceServer final : public QObject {
+    Q_OBJECT
+
+public:
+    // The paths to open (empty: show the window); answers whether anything
+    // could be shown.
+    using Handler = std::function<bool(const QStringList& paths)>;
+
+    explicit InstanceServer(Handler handler, QObject* parent = nullptr);
+    ~InstanceServer() override;
+
+    // The socket in $XDG_RUNTIME_DIR (or Qt's private fallback folder);
+    // null when there is no such folder.
+    static QString socketPath();
+    // Starts listening at the path, replacing a socket left behind by a
+    // copy that is gone; false when that fails.
+    bool listen(const QString& path);
+    bool isListening() const;
+
+    // The message a start sends: the paths as a JSON object, and the
+    // answer it gets back. Reading answers none for anything that is not
+    // exactly such a message.
+    static QByteArray requestMessage(const QStringList& paths);
+    static std::optional<QStringList> pathsFromRequest(const QByteArray& message);
+    static QByteArray replyMessage(bool shown);
+    static std::optional<bool> shownFromReply(const QByteArray& message);
+
+    // Requests and replies are much smaller; anything longer is refused.
+    static constexpr qint64 maximumMessageSize = 1 << 20;
+
+private:
+    void _acceptConnections();
+    void _serve(QLocalSocket* socket);
+    static bool _isFromThisUser(const QLocalSocket* socket);
+
+    Handler m_handler;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace tarvel

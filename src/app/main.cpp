@@ -1,0 +1,111 @@
+// The tarvel program: `tarvel FILE...` imports the image files into the
+// library and shows the last one in the canvas window; `tarvel` alone shows
+// the newest capture. A start while Tarvel already runs hands its files to
+// the running copy and ends.
+
+#include "app/Application.h"
+#include "app/InstanceClient.h"
+#include "app/InstanceServer.h"
+#include "app/TerminationSignals.h"
+#include "library/Library.h"
+#include "window/CanvasWindowController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QStringList absolutePaths(const QStringList& arguments)
+{
+    QStringList paths;
+    for (const QString& argument : arguments)
+        paths.append(QDir::cleanPath(QFileInfo(argument).absoluteFilePath()));
+    return paths;
+}
+
+void complain(const QString& message)
+{
+    QTextStream(stderr) << "tarvel: " << message << Qt::endl;
+}
+
+QString reasonFileCannotBeOpened(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("%1: no such file").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("%1: not a file").arg(path);
+    if (!info.isReadable())
+        return QStringLiteral("%1: not readable").arg(path);
+    return QStringLiteral("%1: not an image Tarvel can read").arg(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tarvel::Application application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvel"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvel"));
+    // Tarvel lives on with its window hidden, ready to show it again.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList paths = absolutePaths(QCoreApplication::arguments().mid(1));
+    const QString socketPath = tarvel::InstanceServer::socketPath();
+    switch (tarvel::InstanceClient::handToRunningInstance(socketPath, paths)) {
+    case tarvel::InstanceClient::Result::Shown:
+        return 0;
+    case tarvel::InstanceClient::Result::NotShown:
+        if (paths.isEmpty())
+            complain(QStringLiteral("the library is empty"));
+        for (const QString& path : paths)
+            complain(reasonFileCannotBeOpened(path));
+        return 1;
+    case tarvel::InstanceClient::Result::Failed:
+        complain(QStringLiteral("the running copy of Tarvel did not answer"));
+        return 1;
+    case tarvel::InstanceClient::Result::NoRunningInstance:
+        break;
+    }
+
+    tarvel::Library::sharedInstance();
+    tarvel::CanvasWindowController controller;
+    application.setInputEventDidFinishHandler([&controller] { controller.closeUndoEventGroup(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &controller,
+        [&controller] { controller.saveCurrentLibraryItem(); });
+    tarvel::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &tarvel::TerminationSignals::terminationRequested, &application,
+        &QCoreApplication::quit);
+
+    const auto openOrShow = [&controller](const QStringList& files) {
+        if (!files.isEmpty()) {
+            if (!controller.importFilesAtPaths(files))
+                return false;
+            controller.activateWindow();
+            return true;
+        }
+        if (controller.isWindowVisible()) {
+            controller.activateWindow();
+            return true;
+        }
+        controller.toggleVisibility();
+        return controller.isWindowVisible();
+    };
+
+    tarvel::InstanceServer server(openOrShow);
+    if (!server.listen(socketPath))
+        complain(QStringLiteral("could not listen at %1; later starts will run on their own").arg(socketPath));
+
+    if (!openOrShow(paths)) {
+        if (paths.isEmpty())
+            complain(QStringLiteral("the library is empty"));
+        for (const QString& path : paths)
+            complain(reasonFileCannotBeOpened(path));
+        return 1;
+    }
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,334 @@
+#pragma once
+
+#include "canvasview/CanvasViewDelegate.h"
+#include "canvasview/RulerViewDelegate.h"
+#include "model/CanvasDelegate.h"
+#include "platform/NotificationCenter.h"
+#include "tools/ToolOwner.h"
+#include "window/CanvasWindowDelegate.h"
+#include "window/ContentViewDelegate.h"
+#include "window/WindowResizerKnobDelegate.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QKeyEvent;
+class QNativeGestureEvent;
+class QScreen;
+class QTimer;
+class QWidget;
+
+namespace tarvel {
+
+class BlackSegmentedControl;
+class BottomShadowView;
+class CanvasBottomView;
+class CanvasObjectView;
+class CanvasTopBarView;
+class CanvasWindow;
+class CanvasWindowMenu;
+class CanvasWindowRootView;
+class CanvasWindowTransitions;
+class ContentView;
+class GrappleToolOptionsView;
+class ImageButton;
+class Library;
+class LibraryCollectionView;
+class LibraryItem;
+class MagnificationManager;
+class Pasteboard;
+class Preferences;
+class ResizeKnobView;
+class RulerView;
+class ScrollView;
+class ShadowView;
+class Toolbox;
+class UserDefaults;
+class WindowResizerKnob;
+class ZoomToolOptionsView;
+
+// The hub of the canvas window, the one window in which a library item (a
+// stored capture) is shown and measured, in overlay or windowed mode. It
+// owns the shown item's canvas, the toolbox and the magnification manager;
+// it turns every change of the canvas into the matching change of the
+// object views, hands the canvas view's mouse events to the selected tool,
+// runs the keyboard and menu commands, and writes the canvas back into the
+// item on every hide, before another item shows, and at quit.
+//
+// The controller follows its window in the responder chain (ResponderChain),
+// so the actions "copy", "undo", "redo" and the commands below reach it from
+// the application's key routing and from the menus. Main thread only.
+class CanvasWindowController final : public QObject,
+                                     public CanvasDelegate,
+                                     public CanvasViewDelegate,
+                                     public RulerViewDelegate,
+                                     public ToolOwner,
+                                     public ContentViewDelegate,
+                                     public WindowResizerKnobDelegate,
+                                     public CanvasWindowDelegate {
+    Q_OBJECT
+
+public:
+    // What selectedObject() stands for.
+    enum class Selection { None, Single, Multiple };
+
+    // Over the shared preferences, library and user defaults.
+    explicit CanvasWindowController(QObject* parent = nullptr);
+    // Over the given ones, which must outlive the controller (tests).
+    CanvasWindowController(Preferences& preferences, Library& library, UserDefaults& defaults, QObject* parent = nullptr);
+    ~CanvasWindowController() override;
+
+    // Showing and hiding.
+    void presentLibraryItem(const std::shared_ptr<LibraryItem>& item, const QRectF& globalRect);
+    void toggleVisibility();
+    void hide();
+    void hideIfOverlay();
+    bool isWindowVisible() const;
+    void saveCurrentLibraryItem();
+    // Imports the image files and shows the last one imported; false when
+    // none could be imported.
+    bool importFilesAtPaths(const QStringList& paths);
+    // Brings a shown window to the front and gives it the keyboard.
+    void activateWindow();
+
+    // Ends the undo step of the input event just handled.
+    void closeUndoEventGroup();
+
+    // Accessors.
+    Canvas* canvas() const override { return m_canvas.get(); }
+    const std::shared_ptr<Canvas>& sharedCanvas() const { return m_canvas; }
+    MagnificationManager* magnificationManager() const { return m_magnificationManager; }
+    Toolbox* toolbox() const { return m_toolbox.get(); }
+    Preferences* preferences() const { return m_preferences; }
+    Library* library() const { return m_library; }
+    std::shared_ptr<LibraryItem> currentLibraryItem() const { return m_currentLibraryItem; }
+    // The single selected object, or null with none or several (selection()
+    // tells which).
+    std::shared_ptr<CanvasObject> selectedObject() const { return m_selectedObject; }
+    Selection selection() const { return m_selection; }
+    int selectedEdge() const { return m_selectedEdge; }
+    bool windowIsOverlay() const { return m_windowIsOverlay; }
+    // The index of the shown item in the library strip; -1 for none.
+    int librarySelectionIndex() const;
+
+    // The views (null until built).
+    CanvasWindow* canvasWindow() const;
+    CanvasWindowRootView* rootView() const;
+    ContentView* contentView() const;
+    ContentView* shroudView() const;
+    ShadowView* shadowView() const;
+    CanvasTopBarView* topView() const;
+    CanvasBottomView* bottomView() const;
+    BlackSegmentedControl* toolPicker() const;
+    QWidget* inspectorContainer() const;
+    BlackSegmentedControl* scalePicker() const;
+    ImageButton* menuButton() const;
+    ScrollView* canvasScrollView() const;
+    CanvasView* canvasView() const override;
+    RulerView* horizontalRuler() const;
+    RulerView* verticalRuler() const;
+    WindowResizerKnob* resizerKnob() const;
+    LibraryCollectionView* libraryCollectionView() const;
+    GrappleToolOptionsView* grappleToolView() const;
+    ZoomToolOptionsView* zoomToolView() const;
+    CanvasWindowMenu* menu() const;
+    CanvasWindowTransitions* transitions() const;
+
+    // The screen the overlay goes on for a capture at the global rectangle
+    // (or, without one, by the preferred display alone).
+    QScreen* preferredScreenForOverlayWithScreenshotRect(const std::optional<QRectF>& globalRect) const;
+
+    // Keyboard: true when the key was handled here.
+    bool keyDown(QKeyEvent* event);
+    bool keyUp(QKeyEvent* event);
+    void flagsChanged(QKeyEvent* event);
+    // Pinch zooming on the canvas.
+    void beginGestureWithEvent(QNativeGestureEvent* event);
+    void magnifyWithEvent(QNativeGestureEvent* event);
+
+    // Menu validation: every item is enabled; the guides item says what it
+    // will do.
+    bool validateMenuItem(QAction* item);
+
+    // Tests stand in for the clipboard and the save dialog (which answers the
+    // chosen path, or null when cancelled).
+    void setPasteboardForTesting(Pasteboard* pasteboard) { m_pasteboardForTesting = pasteboard; }
+    using SavePanel = std::function<QString(QWidget* parent, const QString& proposedName)>;
+    void setSavePanelForTesting(SavePanel panel) { m_savePanelForTesting = std::move(panel); }
+    // Renders the canvas view as shown; null when there is none or it is
+    // too large to hold.
+    QImage renderedCanvasImage() const;
+
+    // CanvasDelegate.
+    void canvasDidChangeHiddenGroupNames(Canvas& canvas) override;
+    void canvasDidAddObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
+    void canvasDidUpdateObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
+    void canvasDidRemoveObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
+    void canvasDidSelectObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
+    void canvasDidUnselectObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
+
+    // CanvasViewDelegate.
+    std::optional<QCursor> cursorForCanvasView(CanvasView* canvasView) override;
+    CanvasObjectView* canvasViewDuplicateObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
+    void canvasViewObjectViewDoubleClick(CanvasView* canvasView, CanvasObjectView* objectView) override;
+    void canvasViewDidFinalizeNewbornWithView(CanvasView* canvasView, CanvasObjectView* objectView) override;
+    bool canvasViewShouldTrackObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
+    void canvasViewWillTrackObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
+    void canvasViewDidTrackObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
+    void canvasViewMouseMovedWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
+    void canvasViewMouseExitedWithEvent(CanvasView* canvasView, QEvent* event) override;
+    bool canvasViewMouseDownWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
+    void canvasViewMouseDraggedWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
+    void canvasViewMouseUpWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
+
+    // ToolOwner.
+    CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const override;
+    void zoomWithDirection(int direction, QMouseEvent* event) override;
+    bool isToolSelected(const Tool* tool) const override;
+
+    // RulerViewDelegate.
+    bool rulerViewMouseDownWithEvent(RulerView* rulerView, QMouseEvent* event) override;
+
+    // ContentViewDelegate.
+    void contentViewClickedWithEvent(ContentView* view, QMouseEvent* event) override;
+
+    // WindowResizerKnobDelegate.
+    void windowResizerKnobWillStartDrag(WindowResizerKnob* knob) override;
+    void windowResizerKnobDidDrag(WindowResizerKnob* knob, double deltaX, double deltaY) override;
+    void windowResizerKnobWillEndDrag(WindowResizerKnob* knob) override;
+
+    // CanvasWindowDelegate.
+    bool windowPerformClose(CanvasWindow* window, QObject* sender) override;
+    bool windowCancelOperation(CanvasWindow* window, QObject* sender) override;
+
+public slots:
+    // Commands; each takes the sender, which may be null.
+    void copy(QObject* sender = nullptr);
+    void undo(QObject* sender = nullptr);
+    void redo(QObject* sender = nullptr);
+    void loadNextLibraryItem(QObject* sender = nullptr);
+    void loadPreviousLibraryItem(QObject* sender = nullptr);
+    void deleteSelectedLibraryItem(QObject* sender = nullptr);
+    void zoomIn(QObject* sender = nullptr);
+    void zoomOut(QObject* sender = nullptr);
+    // The sender's "tag" property is the magnification.
+    void zoomTo(QObject* sender);
+    void toggleGuides(QObject* sender = nullptr);
+    void exportItem(QObject* sender = nullptr);
+    // The sender (a widget) anchors the pop-up.
+    void showGrappleHelp(QObject* sender = nullptr);
+    void duplicate(QObject* sender = nullptr);
+    void deleteSelectedObjects(QObject* sender = nullptr);
+
+signals:
+    void selectedObjectChanged();
+    void windowVisibilityChanged(bool visible);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class CanvasWindowTransitions;
+
+    void _initialize();
+    void _buildViews();
+    void _updateWindowsForOverlayMode();
+    void _setPanelFrame(const QRectF& frame);
+    void _layoutPanelContents();
+    void _detachReusableViews();
+    void _updateCanvasWithLibraryItem(const std::shared_ptr<LibraryItem>& item);
+    void _fitMagnification();
+    void _updateSelectedObject();
+    void _updateSelectedEdge(int edge);
+    void _updateInspector();
+    void _updateToolPicker();
+    void _updateScalePicker();
+    void _handleSelectedToolChanged();
+    void _handleLibrarySelectionChanged();
+    void _handlePreferencesDidChange();
+    void _handleApplicationStateChanged(Qt::ApplicationState state);
+    void _handleWindowHiddenBehindOurBack();
+    void _makeWindowFirstResponder();
+    void _showWindow(QScreen* screen);
+    void _removeKnobsOfObject(const QString& GUID);
+    void _saveWindowFrame();
+    void _restoreWindowFrame();
+
+    bool _moveSelectionWithArrowKey(char16_t arrow, double delta);
+    int _edgeOfRectangleByApplyingArrowKey(char16_t arrow, int edge) const;
+    bool _selectEdgeWithArrowKey(char16_t arrow);
+    bool _duplicateCurrentSelection();
+    bool _deleteSelectedObjects();
+    void _loadNextOrPreviousLibraryItem(int delta);
+    void _debugResponderChain();
+    void _debugKeyViewLoop();
+    Pasteboard& _pasteboard() const;
+    QString _runSavePanel();
+    bool _writeExport(const QString& path, QString* error);
+
+    QPointer<CanvasWindow> m_canvasWindow;
+    QPointer<CanvasWindowRootView> m_rootView;
+    QPointer<ContentView> m_contentView;
+    QRectF m_contentViewFrameAtResizeStart;
+    QRectF m_contentViewMinFrameAtResizeStart;
+    QRectF m_contentViewMaxFrameAtResizeStart;
+    std::unique_ptr<Toolbox> m_toolbox;
+    QPointer<ShadowView> m_shadowView;
+    QPointer<ContentView> m_shroudView;
+    double m_liveMagnificationLevel;
+    QPointF m_liveMagnificationPoint;
+    std::shared_ptr<Canvas> m_canvas;
+    int m_selectedEdge = 0;
+    std::shared_ptr<LibraryItem> m_currentLibraryItem;
+    QHash<QString, QPointer<CanvasObjectView>> m_GUIDToViewMap;
+    QHash<QString, std::vector<QPointer<ResizeKnobView>>> m_GUIDToResizeKnobsMap;
+    bool m_windowIsOverlay = false;
+    MagnificationManager* m_magnificationManager = nullptr;
+    Preferences* m_preferences = nullptr;
+    Library* m_library = nullptr;
+    UserDefaults* m_defaults = nullptr;
+    std::shared_ptr<CanvasObject> m_selectedObject;
+    Selection m_selection = Selection::None;
+
+    QPointer<CanvasTopBarView> m_topView;
+    QPointer<CanvasBottomView> m_bottomView;
+    QPointer<BlackSegmentedControl> m_toolPicker;
+    QPointer<QWidget> m_inspectorContainer;
+    QPointer<BlackSegmentedControl> m_scalePicker;
+    QPointer<ImageButton> m_menuButton;
+    QPointer<ScrollView> m_canvasScrollView;
+    QPointer<CanvasView> m_canvasView;
+    QPointer<RulerView> m_horizontalRuler;
+    QPointer<RulerView> m_verticalRuler;
+    QPointer<WindowResizerKnob> m_resizerKnob;
+    QPointer<LibraryCollectionView> m_libraryCollectionView;
+    QPointer<BottomShadowView> m_bottomShadow;
+    QPointer<GrappleToolOptionsView> m_grappleToolView;
+    QPointer<ZoomToolOptionsView> m_zoomToolView;
+    CanvasWindowMenu* m_menu = nullptr;
+    std::unique_ptr<CanvasWindowTransitions> m_transitions;
+
+    NotificationToken m_preferencesObservation;
+    // Whether the window is meant to be up: set by the show steps, cleared
+    // by hide, so that a window that goes away otherwise is noticed.
+    bool m_shown = false;
+    bool m_hiding = false;
+    // The magnification was fitted while the window was hidden, to a panel
+    // that may not be the one the window shows with.
+    bool m_needsFitWhenShown = false;
+    QPointer<QTimer> m_guideGestureWatch;
+    Pasteboard* m_pasteboardForTesting = nullptr;
+    SavePanel m_savePanelForTesting;
+};
+
+} // namespace tarvel
