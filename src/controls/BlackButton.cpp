@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -154,7 +155,7 @@ void BlackButton::paintEvent(QPaintEvent*)
         const double ratio = DevicePixelRatio(painter);
         painter.drawImage(QPointF(AlignedToDevicePixels(target.x(), ratio), AlignedToDevicePixels(target.y(), ratio)),
             image.imageForRatio(ratio));
-        if (hasFocus() && m_type == Type::Radio) {
+        if (m_showsFocusRing && m_type == Type::Radio) {
             // The keyboard focus: a thin light ring around the radio.
             painter.setPen(QPen(ColorWithRGB(0x7FB2FF, 0.9), 1.5));
             painter.setBrush(Qt::NoBrush);
@@ -162,7 +163,7 @@ void BlackButton::paintEvent(QPaintEvent*)
         }
     }
 
-    if (hasFocus() && m_type != Type::Radio) {
+    if (m_showsFocusRing && m_type != Type::Radio) {
         painter.setPen(QPen(ColorWithRGB(0x7FB2FF, 0.9), HairlineWidth(painter)));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
@@ -177,6 +178,21 @@ void BlackButton::paintEvent(QPaintEvent*)
     DrawWithDarkTextStyle(painter, area, [&](QPainter& layer) {
         layer.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     });
+}
+
+void BlackButton::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_showsFocusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void BlackButton::focusOutEvent(QFocusEvent* event)
+{
+    m_showsFocusRing = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 } // namespace tarvel

@@ -60,6 +60,8 @@ public:
     QRectF imageRect() const;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -67,6 +69,8 @@ private:
 
     Type m_type;
     VectorImage m_image;
+    // The focus ring shows only when the keyboard brought the focus.
+    bool m_showsFocusRing = false;
 };
 
 } // namespace tarvel

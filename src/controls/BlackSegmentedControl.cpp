@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -289,7 +290,7 @@ void BlackSegmentedControl::paintEvent(QPaintEvent*)
     const int shown = _shownSelection();
     for (int segment = 0; segment < segmentCount(); ++segment)
         _drawSegment(painter, segment, segment == shown);
-    if (hasFocus()) {
+    if (m_showsFocusRing) {
         painter.setPen(QPen(ColorWithRGB(0x7FB2FF, 0.9), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -1.75), selectionCornerRadius,
@@ -380,6 +381,21 @@ void BlackSegmentedControl::_activate(int segment)
 {
     setSelectedSegment(segment);
     emit segmentActivated(segment);
+}
+
+void BlackSegmentedControl::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_showsFocusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void BlackSegmentedControl::focusOutEvent(QFocusEvent* event)
+{
+    m_showsFocusRing = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 } // namespace tarvel

@@ -78,6 +78,8 @@ signals:
     void segmentActivated(int segment);
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -113,6 +115,8 @@ private:
     int m_pressedSegment = -1;
     bool m_pressInside = false;
     QHash<QString, Glyph> m_glyphs;
+    // The focus ring shows only when the keyboard brought the focus.
+    bool m_showsFocusRing = false;
 };
 
 } // namespace tarvel

@@ -5,6 +5,7 @@
 #include "controls/ControlImages.h"
 
 #include <QMouseEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -155,7 +156,7 @@ void BlackSlider::paintEvent(QPaintEvent*)
     const QRectF target = knobRect();
     painter.drawImage(QPointF(AlignedToDevicePixels(target.x(), ratio), AlignedToDevicePixels(target.y(), ratio)),
         knob.imageForRatio(ratio));
-    if (hasFocus()) {
+    if (m_showsFocusRing) {
         painter.setPen(QPen(ColorWithRGB(0x7FB2FF, 0.9), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(target.adjusted(-1, -1, 1, 1));
@@ -207,6 +208,21 @@ void BlackSlider::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     m_dragging = false;
     setSliderDown(false);
+    update();
+}
+
+void BlackSlider::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_showsFocusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractSlider::focusInEvent(event);
+    update();
+}
+
+void BlackSlider::focusOutEvent(QFocusEvent* event)
+{
+    m_showsFocusRing = false;
+    QAbstractSlider::focusOutEvent(event);
     update();
 }
 

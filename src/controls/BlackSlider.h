@@ -31,6 +31,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -46,6 +48,8 @@ private:
     // Where in the knob the mouse holds it during a drag, along the bar.
     double m_grabOffset = 0;
     bool m_dragging = false;
+    // The focus ring shows only when the keyboard brought the focus.
+    bool m_showsFocusRing = false;
 };
 
 } // namespace tarvel

@@ -38,6 +38,9 @@ CanvasWindow::CanvasWindow(Style style, const QRect& contentRect, QWidget* paren
     _applyStyle();
     if (!contentRect.isEmpty())
         setGeometry(contentRect);
+    // The window is its own first responder until a view takes the focus,
+    // so that showing it does not hand the keys to the first control.
+    setFocus(Qt::OtherFocusReason);
 }
 
 CanvasWindow::~CanvasWindow() = default;

@@ -190,3 +190,37 @@ TEST(BlackSegmentedControlTest, ImagesGlowMoreWhenSelected)
 
 } // namespace
 } // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST(BlackSegmentedControlTest, FocusRingOnlyForTheKeyboard)
+{
+    QWidget window;
+    auto* before = new QWidget(&window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    auto* control = new BlackSegmentedControl(&window);
+    control->setSegmentCount(2);
+    control->setWidth(40, 0);
+    control->setWidth(40, 1);
+    control->setGeometry(QRect(QPoint(0, 0), control->sizeHint()));
+    window.resize(100, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window.isActiveWindow(); }));
+    const auto ringShows = [&] {
+        const QImage image = test::renderControl(*control);
+        return image.pixelColor(40, 1).alpha() > 0;
+    };
+    control->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(ringShows());
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_TRUE(ringShows());
+    before->setFocus();
+    EXPECT_FALSE(ringShows());
+}
+
+} // namespace
+} // namespace tarvel

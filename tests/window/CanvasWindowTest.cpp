@@ -176,3 +176,20 @@ TEST(CanvasWindowTest, ContentViewIsReplaced)
 
 } // namespace
 } // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST(CanvasWindowTest, TheWindowKeepsTheKeysUntilAViewTakesThem)
+{
+    CanvasWindow window(CanvasWindow::Style::Borderless, QRect(0, 0, 300, 200));
+    auto* root = new QWidget;
+    auto* control = new BlackTextField(root);
+    control->setFocusPolicy(Qt::TabFocus);
+    window.setContentView(root);
+    ASSERT_TRUE(showAndActivate(window));
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+}
+
+} // namespace
+} // namespace tarvel
