@@ -16,6 +16,7 @@ namespace tarvel {
 namespace {
 
 constexpr int toolbarMaximumHeight = 40;
+constexpr int toolbarSideMargin = 8;
 
 bool isCloseKey(const QKeyEvent* event)
 {
@@ -142,7 +143,8 @@ void CanvasWindow::setToolbarView(QWidget* view)
     toolbar->toggleViewAction()->setEnabled(false);
     toolbar->setAllowedAreas(Qt::TopToolBarArea);
     toolbar->setMaximumHeight(toolbarMaximumHeight);
-    toolbar->setContentsMargins(0, 0, 0, 0);
+    // The side margins a platform toolbar keeps around its items.
+    toolbar->setContentsMargins(toolbarSideMargin, 0, toolbarSideMargin, 0);
     toolbar->layout()->setContentsMargins(0, 0, 0, 0);
     toolbar->layout()->setSpacing(0);
     toolbar->setStyleSheet("QToolBar { border: none; padding: 0px; margin: 0px; spacing: 0px; }");

@@ -69,7 +69,8 @@ public:
     void setFloatsAboveOtherWindows(bool floats);
 
     // Titled style: the toolbar showing the view, at most 40 points high,
-    // fixed (no handle, no menu, not movable). The window owns the view.
+    // 8 points in from the window's sides, fixed (no handle, no menu, not
+    // movable). The window owns the view.
     // Null in the borderless style, or with no view.
     QToolBar* toolbar() const { return m_toolbar; }
     void setToolbarView(QWidget* view);
