@@ -354,6 +354,7 @@ void CanvasWindowController::_updateWindowsForOverlayMode()
     window->setWindowTitle(tr("Tarvel"));
     window->setDelegate(this);
     window->installEventFilter(this);
+    m_watchedWindow = window;
     ResponderChain::setWindowController(window, this);
     for (const char* name : { "importImage", "quit" }) {
         if (QAction* action = m_menu->actionNamed(name))
@@ -780,6 +781,7 @@ void CanvasWindowController::_updateCanvasWithLibraryItem(const std::shared_ptr<
             auto* view = new CanvasView(QRectF(), m_canvas);
             view->setDelegate(this);
             view->installEventFilter(this);
+            m_watchedCanvasView = view;
             view->setFocusPolicy(Qt::NoFocus);
             m_canvasView = view;
             m_magnificationManager->setCanvasView(view);
@@ -1774,7 +1776,8 @@ bool CanvasWindowController::windowCancelOperation(CanvasWindow* window, QObject
 
 bool CanvasWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_canvasWindow) {
+    // Compared as plain objects: a watched widget may be half destroyed.
+    if (watched == m_watchedWindow.data()) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -1822,7 +1825,7 @@ bool CanvasWindowController::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
     }
-    if (watched == m_canvasView && event->type() == QEvent::NativeGesture) {
+    if (event->type() == QEvent::NativeGesture && watched == m_watchedCanvasView.data()) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::BeginNativeGesture)
             beginGestureWithEvent(gesture);

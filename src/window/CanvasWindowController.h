@@ -327,6 +327,8 @@ private:
     // that may not be the one the window shows with.
     bool m_needsFitWhenShown = false;
     QPointer<QTimer> m_guideGestureWatch;
+    QPointer<QObject> m_watchedWindow;
+    QPointer<QObject> m_watchedCanvasView;
     Pasteboard* m_pasteboardForTesting = nullptr;
     SavePanel m_savePanelForTesting;
 };
