@@ -58,36 +58,47 @@ void ContentView::_updateMask()
     }
     // Subviews are kept inside every pixel the rounded shape touches; the
     // view's own antialiased background gives the corners their soft edge.
-    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
-    if (shape.isNull())
+    // Only the rows of the corners differ from a full row, so only those
+    // two bands are drawn to find their spans.
+    const int width = this->width();
+    const int height = this->height();
+    if (width <= 0 || height <= 0)
         return;
-    shape.fill(Qt::transparent);
-    {
-        QPainter painter(&shape);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(outline(), Qt::black);
-    }
-    // One span per row; rows alike are joined into one rectangle.
+    const int band = std::min(height, int(std::ceil(m_cornerRadius)) + 2);
     std::vector<QRect> rects;
-    QRect previous;
-    for (int y = 0; y < shape.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
-        int left = 0;
-        while (left < shape.width() && qAlpha(row[left]) == 0)
-            ++left;
-        int right = shape.width();
-        while (right > left && qAlpha(row[right - 1]) == 0)
-            --right;
-        if (right <= left)
-            continue;
-        if (!rects.empty() && previous.left() == left && previous.right() == right - 1 && previous.bottom() == y - 1) {
-            rects.back().setBottom(y);
-            previous = rects.back();
-            continue;
+    const auto addSpans = [&](int top, int rows) {
+        QImage shape(width, rows, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter painter(&shape);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, -top);
+            painter.fillPath(outline(), Qt::black);
         }
-        rects.emplace_back(left, y, right - left, 1);
-        previous = rects.back();
-    }
+        for (int y = 0; y < rows; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+            int left = 0;
+            while (left < width && qAlpha(row[left]) == 0)
+                ++left;
+            int right = width;
+            while (right > left && qAlpha(row[right - 1]) == 0)
+                --right;
+            if (right <= left)
+                continue;
+            // Rows alike are joined into one rectangle.
+            if (!rects.empty() && rects.back().left() == left && rects.back().right() == right - 1
+                && rects.back().bottom() == top + y - 1) {
+                rects.back().setBottom(top + y);
+                continue;
+            }
+            rects.emplace_back(left, top + y, right - left, 1);
+        }
+    };
+    addSpans(0, band);
+    const int bottomBand = std::max(band, height - band);
+    if (bottomBand > band)
+        rects.emplace_back(0, band, width, bottomBand - band);
+    addSpans(bottomBand, height - bottomBand);
     QRegion region;
     region.setRects(rects.data(), int(rects.size()));
     setMask(region);
