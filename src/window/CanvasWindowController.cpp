@@ -809,11 +809,13 @@ void CanvasWindowController::_fitMagnification()
 {
     if (!m_canvas || !m_canvasScrollView)
         return;
+    // Each layout may size views anew, whose own resizes then lay out theirs.
     PendingResizeEvents::send(m_canvasWindow);
     if (m_rootView)
         m_rootView->layoutIfNeeded();
     if (m_bottomView)
         m_bottomView->layoutIfNeeded();
+    PendingResizeEvents::send(m_canvasWindow);
     m_canvasScrollView->tile();
     const QSizeF canvasSize = m_canvas->size();
     QSizeF visible = QSizeF(m_canvasScrollView->contentSize());

@@ -33,9 +33,9 @@ ZoomToolOptionsView::ZoomToolOptionsView(ZoomTool* zoomTool, MagnificationManage
     m_slider->setToolTip(tr("Magnification"));
     m_percentage = new QLabel(this);
     m_percentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette colors = m_percentage->palette();
-    colors.setColor(QPalette::WindowText, ColorWithRGB(0xE0E0E0));
-    m_percentage->setPalette(colors);
+    // A style sheet of its own: the toolbar that holds the bar in windowed
+    // mode styles its contents, which would override a palette.
+    m_percentage->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ColorWithRGB(0xE0E0E0).name()));
     for (QWidget* control : { static_cast<QWidget*>(m_zoomInButton), static_cast<QWidget*>(m_zoomOutButton),
              static_cast<QWidget*>(m_slider) })
         control->setFocusPolicy(Qt::NoFocus);
