@@ -215,18 +215,19 @@ bool CanvasObject::truthValue(const QVariant& value)
     if (value.typeId() != QMetaType::QString)
         return false;
     // A text is true when, after white space, a sign and leading zeros, it
-    // starts with Y, T or a digit from 1 to 9.
+    // goes on with Y, T or a digit from 1 to 9.
     const QString text = value.toString();
     qsizetype index = 0;
     while (index < text.size() && text.at(index).isSpace())
         ++index;
     if (index < text.size() && (text.at(index) == u'+' || text.at(index) == u'-'))
         ++index;
-    if (index < text.size() && QStringLiteral("YyTt").contains(text.at(index)))
-        return true;
     while (index < text.size() && text.at(index) == u'0')
         ++index;
-    return index < text.size() && text.at(index) >= u'1' && text.at(index) <= u'9';
+    if (index == text.size())
+        return false;
+    const QChar first = text.at(index);
+    return QStringLiteral("YyTt").contains(first) || (first >= u'1' && first <= u'9');
 }
 
 void CanvasObject::_setRectValue(const QRectF& rect)

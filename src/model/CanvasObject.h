@@ -111,7 +111,8 @@ protected:
     // value (never a text that looks like one).
     static bool isNumber(const QVariant& value);
     // The truth value of a stored value: numbers are true when not zero,
-    // texts when they begin with Y, T or a non-zero digit, all else false.
+    // texts when Y, T or a non-zero digit follows any white space, sign and
+    // zeros they begin with; all else is false.
     static bool truthValue(const QVariant& value);
 
     // Stores value into field inside a change bracket, unless it is equal.

@@ -310,6 +310,8 @@ TEST(CanvasObjectDictionary, TruthValuesOfStoredOrientation)
         { "YES", true, false },
         { "true", true, false },
         { "  +0012", true, false },
+        { "0t", true, false },
+        { " -00Y", true, false },
         { "no", false, false },
         { "0", false, false },
         { "", false, false },
