@@ -51,16 +51,17 @@ bool InstanceServer::listen(const QString& path)
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::_acceptConnections);
     }
-    if (m_server->listen(path))
-        return true;
-    // A socket file nobody answers on is what a copy that crashed leaves.
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(500))
-        return false;
-    QLocalServer::removeServer(path);
+    // Qt puts a socket with access for the user alone in place by renaming
+    // it over whatever file is there, which would take the path from a copy
+    // that runs; so a copy that answers keeps it. A file nobody answers on
+    // is what a copy that crashed leaves.
+    if (QFileInfo::exists(path)) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500))
+            return false;
+        QLocalServer::removeServer(path);
+    }
     return m_server->listen(path);
 }
 
