@@ -2,6 +2,7 @@
 
 #include "canvasview/CanvasView.h"
 #include "canvasview/GuideObjectView.h"
+#include "canvasview/ObjectViewFactory.h"
 #include "canvasview/LineObjectView.h"
 #include "canvasview/MarqueeObjectView.h"
 #include "canvasview/RectangleObjectView.h"
@@ -160,24 +161,7 @@ void SceneController::canvasDidChangeHiddenGroupNames(Canvas&)
 
 void SceneController::canvasDidAddObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
 {
-    CanvasObjectView* view = nullptr;
-    if (auto guide = std::dynamic_pointer_cast<Guide>(object)) {
-        auto* guideView = new GuideObjectView;
-        guideView->setGuide(guide);
-        view = guideView;
-    } else if (auto line = std::dynamic_pointer_cast<Line>(object)) {
-        auto* lineView = new LineObjectView;
-        lineView->setLine(line);
-        view = lineView;
-    } else if (auto rectangle = std::dynamic_pointer_cast<Rectangle>(object)) {
-        auto* rectangleView = new RectangleObjectView;
-        rectangleView->setRectangle(rectangle);
-        view = rectangleView;
-    } else if (auto marquee = std::dynamic_pointer_cast<Marquee>(object)) {
-        auto* marqueeView = new MarqueeObjectView;
-        marqueeView->setMarquee(marquee);
-        view = marqueeView;
-    }
+    CanvasObjectView* view = ObjectViewFactory::viewForCanvasObject(object);
     if (!view)
         return;
     m_views[object->GUID()] = view;

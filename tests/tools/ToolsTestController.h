@@ -9,6 +9,7 @@
 
 #include "analysis/Screenshot.h"
 #include "canvasview/CanvasObjectView.h"
+#include "canvasview/ObjectViewFactory.h"
 #include "canvasview/CanvasView.h"
 #include "canvasview/CanvasViewDelegate.h"
 #include "canvasview/GuideObjectView.h"
@@ -286,27 +287,7 @@ private:
 
     static CanvasObjectView* _makeView(const std::shared_ptr<CanvasObject>& object)
     {
-        if (auto guide = std::dynamic_pointer_cast<Guide>(object)) {
-            auto* view = new GuideObjectView;
-            view->setGuide(guide);
-            return view;
-        }
-        if (auto line = std::dynamic_pointer_cast<Line>(object)) {
-            auto* view = new LineObjectView;
-            view->setLine(line);
-            return view;
-        }
-        if (auto rectangle = std::dynamic_pointer_cast<Rectangle>(object)) {
-            auto* view = new RectangleObjectView;
-            view->setRectangle(rectangle);
-            return view;
-        }
-        if (auto marquee = std::dynamic_pointer_cast<Marquee>(object)) {
-            auto* view = new MarqueeObjectView;
-            view->setMarquee(marquee);
-            return view;
-        }
-        return nullptr;
+        return ObjectViewFactory::viewForCanvasObject(object);
     }
 
     // What the window does when another tool is selected.
