@@ -656,6 +656,8 @@ void CanvasWindowController::_showWindow(QScreen*)
         cursorInfo->setEnabled(true);
     if (m_canvasWindow) {
         m_canvasWindow->setUpdatesEnabled(true);
+        if (m_canvasWindow->isMinimized())
+            m_canvasWindow->setWindowState(m_canvasWindow->windowState() & ~Qt::WindowMinimized);
         m_canvasWindow->makeKeyAndOrderFront();
     }
     _makeWindowFirstResponder();
@@ -699,8 +701,9 @@ void CanvasWindowController::hideIfOverlay()
 
 bool CanvasWindowController::isWindowVisible() const
 {
-    // A hide that is still animating counts as hidden already.
-    return m_canvasWindow && m_canvasWindow->isVisible() && m_shown;
+    // A hide that is still animating counts as hidden already, and so does a
+    // window the user minimised.
+    return m_canvasWindow && m_canvasWindow->isVisible() && !m_canvasWindow->isMinimized() && m_shown;
 }
 
 void CanvasWindowController::_handleWindowHiddenBehindOurBack()
