@@ -6,6 +6,7 @@
 #include "canvasview/GuideObjectView.h"
 #include "canvasview/LineObjectView.h"
 #include "canvasview/MarqueeObjectView.h"
+#include "canvasview/ObjectViewFactory.h"
 #include "canvasview/RectangleObjectView.h"
 #include "canvasview/ResizeKnobView.h"
 #include "canvasview/RulerView.h"
@@ -979,24 +980,7 @@ void CanvasWindowController::canvasDidAddObject(Canvas& canvas, const std::share
 {
     if (&canvas != m_canvas.get() || !object || !m_canvasView)
         return;
-    CanvasObjectView* view = nullptr;
-    if (auto guide = std::dynamic_pointer_cast<Guide>(object)) {
-        auto* guideView = new GuideObjectView;
-        guideView->setGuide(guide);
-        view = guideView;
-    } else if (auto line = std::dynamic_pointer_cast<Line>(object)) {
-        auto* lineView = new LineObjectView;
-        lineView->setLine(line);
-        view = lineView;
-    } else if (auto rectangle = std::dynamic_pointer_cast<Rectangle>(object)) {
-        auto* rectangleView = new RectangleObjectView;
-        rectangleView->setRectangle(rectangle);
-        view = rectangleView;
-    } else if (auto marquee = std::dynamic_pointer_cast<Marquee>(object)) {
-        auto* marqueeView = new MarqueeObjectView;
-        marqueeView->setMarquee(marquee);
-        view = marqueeView;
-    }
+    CanvasObjectView* view = ObjectViewFactory::viewForCanvasObject(object);
     if (!view)
         return;
     view->setFrame(QRectF());
