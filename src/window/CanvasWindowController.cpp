@@ -42,10 +42,12 @@
 #include "window/CanvasBottomView.h"
 #include "window/CanvasTopBarView.h"
 #include "window/CanvasWindow.h"
+#include "window/CanvasWindowBackdropView.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowRootView.h"
 #include "window/CanvasWindowTransitions.h"
 #include "window/CenteringClipView.h"
+#include "window/CompositingManager.h"
 #include "window/ContentView.h"
 #include "window/ControllerResources.h"
 #include "window/DebuggerEnvironment.h"
@@ -370,6 +372,9 @@ void CanvasWindowController::_updateWindowsForOverlayMode()
     m_topView->resize(int(std::ceil(m_topView->naturalSize().width())), int(std::ceil(m_topView->naturalSize().height())));
 
     if (overlay) {
+        auto* backdrop = new CanvasWindowBackdropView(root);
+        root->addFillingSubview(backdrop);
+        m_backdropView = backdrop;
         auto* shroud = new ContentView(root);
         shroud->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.5f));
         shroud->setDelegate(this);
@@ -495,6 +500,11 @@ CanvasWindowRootView* CanvasWindowController::rootView() const
 ContentView* CanvasWindowController::contentView() const
 {
     return m_contentView.data();
+}
+
+CanvasWindowBackdropView* CanvasWindowController::backdropView() const
+{
+    return m_backdropView.data();
 }
 
 ContentView* CanvasWindowController::shroudView() const
@@ -652,6 +662,7 @@ void CanvasWindowController::_showWindow(QScreen*)
     m_shown = true;
     m_hiding = false;
     m_needsFitWhenShown = false;
+    _updateBackdrop();
     m_transitions->perform(CanvasWindowTransitions::Step::Show);
     if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
         cursorInfo->setEnabled(true);
@@ -668,6 +679,24 @@ void CanvasWindowController::_showWindow(QScreen*)
             tool->canvasWindowDidAppear();
     }
     emit windowVisibilityChanged(true);
+}
+
+void CanvasWindowController::_updateBackdrop()
+{
+    if (!m_backdropView || !m_canvasWindow)
+        return;
+    if (CompositingManager::isCompositing()) {
+        m_backdropView->setPicture(QPixmap());
+        return;
+    }
+    // Taken while the overlay is away, so that the picture is of what lies
+    // behind it; a showing over a visible overlay keeps the one it has.
+    if (m_canvasWindow->isVisible())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(m_canvasWindow->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    m_backdropView->setPicture(screen ? screen->grabWindow(0) : QPixmap());
 }
 
 void CanvasWindowController::activateWindow()

@@ -35,6 +35,7 @@ class BottomShadowView;
 class CanvasBottomView;
 class CanvasObjectView;
 class CanvasTopBarView;
+class CanvasWindowBackdropView;
 class CanvasWindow;
 class CanvasWindowMenu;
 class CanvasWindowRootView;
@@ -126,6 +127,7 @@ public:
     CanvasWindowRootView* rootView() const;
     ContentView* contentView() const;
     ContentView* shroudView() const;
+    CanvasWindowBackdropView* backdropView() const;
     ShadowView* shadowView() const;
     CanvasTopBarView* topView() const;
     CanvasBottomView* bottomView() const;
@@ -260,6 +262,7 @@ private:
     void _handleWindowHiddenBehindOurBack();
     void _makeWindowFirstResponder();
     void _showWindow(QScreen* screen);
+    void _updateBackdrop();
     void _removeKnobsOfObject(const QString& GUID);
     void _saveWindowFrame();
     void _restoreWindowFrame();
@@ -285,6 +288,7 @@ private:
     std::unique_ptr<Toolbox> m_toolbox;
     QPointer<ShadowView> m_shadowView;
     QPointer<ContentView> m_shroudView;
+    QPointer<CanvasWindowBackdropView> m_backdropView;
     double m_liveMagnificationLevel;
     QPointF m_liveMagnificationPoint;
     std::shared_ptr<Canvas> m_canvas;
