@@ -628,7 +628,7 @@ void CanvasWindowController::presentLibraryItem(const std::shared_ptr<LibraryIte
         m_canvasWindow->setUpdatesEnabled(false);
     m_transitions->perform(CanvasWindowTransitions::Step::PlaceOverlay, screen);
     _updateCanvasWithLibraryItem(item);
-    _showWindow(screen);
+    _showWindow();
 }
 
 void CanvasWindowController::toggleVisibility()
@@ -654,10 +654,10 @@ void CanvasWindowController::toggleVisibility()
         // the panel has its place on the screen.
         _fitMagnification();
     }
-    _showWindow(screen);
+    _showWindow();
 }
 
-void CanvasWindowController::_showWindow(QScreen*)
+void CanvasWindowController::_showWindow()
 {
     m_shown = true;
     m_hiding = false;

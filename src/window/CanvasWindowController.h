@@ -261,7 +261,7 @@ private:
     void _handleApplicationStateChanged(Qt::ApplicationState state);
     void _handleWindowHiddenBehindOurBack();
     void _makeWindowFirstResponder();
-    void _showWindow(QScreen* screen);
+    void _showWindow();
     void _updateBackdrop();
     void _removeKnobsOfObject(const QString& GUID);
     void _saveWindowFrame();
