@@ -136,7 +136,8 @@ class Session:
             self.env[variable] = path
         self.env.pop("TarvelInDebugger", None)
         self.env["QT_QPA_PLATFORM"] = "xcb"
-        self.env["ASAN_OPTIONS"] = "detect_leaks=0:" + self.env.get("ASAN_OPTIONS", "")
+        self.env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "..", "support", "lsan.supp"))
         values = {"usesOverlayWindow": 1 if overlay else 0}
         values.update(settings or {})
         self.write_settings(values)
@@ -256,12 +257,18 @@ class Session:
             raise Failure("tarvel did not quit on SIGTERM")
 
     def check_logs(self):
+        """Quits every tarvel still running, as the user would, and checks
+        that each ended cleanly and that the sanitizers found nothing."""
+        for process in self.processes:
+            if process.poll() is None:
+                self.stop(process)
+            check(process.returncode == 0, "tarvel ended with status %d" % process.returncode)
         for log in self.logs:
             log.flush()
             log.seek(0)
             text = log.read()
-            check("ERROR: AddressSanitizer" not in text and "runtime error:" not in text,
-                  "the sanitizers reported an error:\n" + text[-4000:])
+            check("ERROR: AddressSanitizer" not in text and "runtime error:" not in text
+                  and "ERROR: LeakSanitizer" not in text, "the sanitizers reported an error:\n" + text[-4000:])
 
     # Windows -------------------------------------------------------------
 
