@@ -1298,11 +1298,9 @@ bool CanvasWindowController::keyDown(QKeyEvent* event)
         return true;
     }
     if (modifiers == Qt::NoModifier) {
-        for (Tool* tool : m_toolbox->allTools()) {
-            if (tool->shortcutKey() != 0 && tool->shortcutKey() == character) {
-                m_toolbox->setSelectedToolName(tool->name());
-                return true;
-            }
+        if (Tool* tool = m_toolbox->toolForShortcutEvent(event)) {
+            m_toolbox->setSelectedToolName(tool->name());
+            return true;
         }
         if (character == KeyEventCharacters::backspace || character == KeyEventCharacters::deleteCharacter)
             return _deleteSelectedObjects();
