@@ -107,5 +107,8 @@ int main(int argc, char** argv)
             complain(reasonFileCannotBeOpened(path));
         return 1;
     }
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    // The controller goes before the application object does.
+    application.setInputEventDidFinishHandler({});
+    return status;
 }
