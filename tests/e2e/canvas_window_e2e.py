@@ -73,6 +73,12 @@ def test_windowed_window():
         session.key("ctrl+1")
         origin = session.canvas_origin()
         check(x <= origin[0] < x + width and y <= origin[1] < y + height, "the fixture is not inside the window")
+        # Ctrl+W hides the window; Tarvel keeps running for the next start.
+        session.key("ctrl+w")
+        session.wait_for_no_window()
+        code, output = session.start_and_wait()
+        check(code == 0, "the second start failed: " + output)
+        session.wait_for_window()
         session.check_logs()
     finally:
         session.close()
