@@ -210,7 +210,7 @@ QString ScreenGeometry::nameForScreen(qreal scaleFactor, QSizeF size, const QStr
 {
     QString name;
     if (scaleFactor > 1)
-        name += QCoreApplication::translate("ScreenGeometry", "Retina") + QStringLiteral(" \u2013 ");
+        name += QCoreApplication::translate("ScreenGeometry", "HiDPI", "Retina") + QStringLiteral(" \u2013 ");
     name += shortestNumber(size.width()) + QChar(0x00D7) + shortestNumber(size.height());
     if (!colorSpaceName.isEmpty())
         name += QStringLiteral(" \u2013 ") + colorSpaceName;

@@ -66,7 +66,7 @@ public:
     static quint32 CGDirectDisplayID(const QScreen* screen);
     // The screen's rectangle in global coordinates.
     static QRectF globalFrame(const QScreen* screen);
-    // A readable name such as "Retina – 1440×900 – sRGB".
+    // A readable name such as "HiDPI – 1440×900 – sRGB".
     static QString name(const QScreen* screen);
 
     // The name of a screen of that scale factor, size in points and colour

@@ -234,7 +234,7 @@ TEST(ScreenGeometryNames, IdentifierOfANameIsItsFnv1aHash)
 
 TEST_F(ScreenGeometryOnThreeScreens, NamesScreensByScaleAndSize)
 {
-    EXPECT_EQ(ScreenGeometry::name(primary()), QString::fromUtf8("Retina – 1440×900"));
+    EXPECT_EQ(ScreenGeometry::name(primary()), QString::fromUtf8("HiDPI – 1440×900"));
     EXPECT_EQ(ScreenGeometry::name(left()), QString::fromUtf8("1920×1080"));
     EXPECT_EQ(ScreenGeometry::name(above()), QString::fromUtf8("1024×768"));
     EXPECT_EQ(ScreenGeometry::name(nullptr), QString());
@@ -249,10 +249,10 @@ TEST(ScreenGeometryNames, ComposesScaleSizeAndColourSpace)
         const char* name;
     };
     const Case cases[] = {
-        { 2, { 1440, 900 }, "LCD", "Retina – 1440×900 – LCD" },
+        { 2, { 1440, 900 }, "LCD", "HiDPI – 1440×900 – LCD" },
         { 1, { 1920, 1080 }, "", "1920×1080" },
         { 1, { 1280, 800 }, "sRGB IEC61966-2.1", "1280×800 – sRGB IEC61966-2.1" },
-        { 1.5, { 1706.5, 960 }, "", "Retina – 1706.5×960" },
+        { 1.5, { 1706.5, 960 }, "", "HiDPI – 1706.5×960" },
         { 1, { 2560, 1440 }, "Display P3", "2560×1440 – Display P3" },
     };
     for (const Case& c : cases)
