@@ -34,6 +34,11 @@ QColor AnimatedColor::presentationValue() const
 
 void AnimatedColor::setValue(const QColor& color, bool animated, int durationMilliseconds)
 {
+    // Asking again, without animation, for the colour a running fade heads
+    // for leaves the fade to finish, as a layer keeps its animation when the
+    // same value is set once more.
+    if (!animated && m_animation && drawable(color) == drawable(m_value))
+        return;
     const QColor from = drawable(presentationValue());
     if (m_animation) {
         m_animation->stop();

@@ -24,7 +24,9 @@ public:
     QColor presentationValue() const;
     bool isAnimating() const { return m_animation != nullptr; }
 
-    // Animated: fades from the colour shown now over the duration.
+    // Animated: fades from the colour shown now over the duration. Without
+    // animation the colour shows at once, unless a running fade already heads
+    // for it.
     void setValue(const QColor& color, bool animated, int durationMilliseconds = 250);
 
 signals:

@@ -151,6 +151,28 @@ TEST_F(ObjectViewKindsTest, LinesTakeThePreviewColourWhileBeingCreated)
     EXPECT_EQ(add<LineObjectView>(preview)->color().value(), preferences->previewGrappleColor());
 }
 
+TEST_F(ObjectViewKindsTest, ANewLineFadesToThePlacedColourWhenItsGestureEnds)
+{
+    const Preferences* preferences = Preferences::sharedInstance();
+    auto* view = add<LineObjectView>(makeLine(QRectF(10, 5, 1, 20), true));
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+
+    // The grapple tool's order: newborn, start, end, then not newborn.
+    view->setNewborn(true);
+    view->startTrackingWithEvent(&event, QPointF(10, 5));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !view->color().isAnimating(); }, 2000));
+    EXPECT_EQ(view->color().presentationValue(), preferences->previewGrappleColor());
+    view->endTrackingWithEvent(&event, QPointF(10, 5));
+    view->setNewborn(false);
+    // Leaving the newborn state asks for the colour the fade already heads
+    // for, which leaves the fade running.
+    EXPECT_TRUE(view->color().isAnimating());
+    EXPECT_NE(view->color().presentationValue(), preferences->placedGrappleColor());
+    ASSERT_TRUE(test::processEventsUntil([&] { return !view->color().isAnimating(); }, 2000));
+    EXPECT_EQ(view->color().presentationValue(), preferences->placedGrappleColor());
+}
+
 TEST_F(ObjectViewKindsTest, GuidesLieTwoPointsIntoTheirViewAndJumpToPixelBoundaries)
 {
     harness.view->setMagnification(4);
