@@ -191,8 +191,10 @@ void Library::discardItem(const std::shared_ptr<LibraryItem>& item)
 {
     if (!item)
         return;
-    if (!item->basePath().isEmpty())
+    if (!item->basePath().isEmpty()) {
+        item->markDiscarded();
         ItemFolderDeleter::deleteItemFolder(item->basePath(), m_folderPath);
+    }
     removeItemsAtIndexes(indexesOf(m_items, item));
 }
 

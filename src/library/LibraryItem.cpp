@@ -6,6 +6,7 @@
 #include "platform/PropertyList.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QFileInfo>
 
 namespace tarvel {
@@ -168,6 +169,27 @@ std::shared_ptr<const Screenshot> LibraryItem::screenshot() const
     if (!_isValid())
         return nullptr;
     return Screenshot::screenshotWithContentsOfFile(screenshotPath());
+}
+
+bool LibraryItem::writeThumbnailData(const QByteArray& pngData) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_discarded || m_basePath.isEmpty() || pngData.isEmpty())
+        return false;
+    // Written to a temporary file and renamed, so that a reader never sees
+    // half of it.
+    QSaveFile file(thumbnailPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(pngData) != pngData.size())
+        return false;
+    return file.commit();
+}
+
+void LibraryItem::markDiscarded()
+{
+    std::lock_guard lock(m_mutex);
+    m_discarded = true;
 }
 
 void LibraryItem::_readInfo()

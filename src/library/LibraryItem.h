@@ -76,6 +76,14 @@ public:
     // The decoded image when the item is valid, else null.
     std::shared_ptr<const Screenshot> screenshot() const;
 
+    // Writes the reduced picture as "thumbnail.png", atomically. Nothing is
+    // written once the item has been discarded, so a background writer can
+    // never put a file back into a folder that is being deleted.
+    bool writeThumbnailData(const QByteArray& pngData) const;
+    // Called by the library before it deletes the item's folder; waits for
+    // a thumbnail write that is under way.
+    void markDiscarded();
+
 signals:
     void titleOrDateStringChanged();
 
@@ -90,6 +98,7 @@ private:
     mutable std::mutex m_mutex; // guards title, canvas and the info file
     QString m_title;
     std::optional<QVariantMap> m_canvasDictionary;
+    bool m_discarded = false;
 
     // Milliseconds since the epoch; noDate for none. Written only while the
     // item is made.

@@ -9,7 +9,7 @@
 #include <QImageWriter>
 #include <QMetaObject>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -31,16 +31,16 @@ int evenLength(double length)
     return std::max(2, int(std::round(length * 0.5)) * 2);
 }
 
-void writePng(const QImage& image, const QString& path)
+QByteArray pngData(const QImage& image)
 {
-    // Written to a temporary file and renamed, so that another job reading
-    // the file meanwhile never sees half of it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    QImageWriter writer(&file, "png");
-    if (writer.write(image))
-        file.commit();
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {};
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return {};
+    return data;
 }
 
 } // namespace
@@ -110,7 +110,9 @@ QImage ThumbnailMaker::madeThumbnail(const LibraryItem& item)
     QImage reduced = reducedImage(screenshot->image());
     if (reduced.isNull())
         return {};
-    writePng(reduced, path);
+    // The item refuses the write once it is discarded, so a folder being
+    // deleted never gets the file back.
+    item.writeThumbnailData(pngData(reduced));
     reduced.setDevicePixelRatio(pixelsPerPoint);
     return reduced;
 }

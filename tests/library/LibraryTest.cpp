@@ -269,6 +269,24 @@ TEST_F(LibraryTest, DiscardingAnItemThatWasNeverAddedDeletesItsFolder)
     EXPECT_TRUE(library->items().isEmpty());
 }
 
+TEST_F(LibraryTest, ARemovedItemTakesNoMoreThumbnailWrites)
+{
+    // A background thumbnail job may finish after the item's folder was
+    // deleted; its write must not bring the folder's contents back.
+    const auto library = startWithoutTips();
+    const auto item = library->newItem();
+    library->addItem(item);
+    const QByteArray png = test::pngBytes(4, 2, qRgb(1, 2, 3));
+    ASSERT_TRUE(item->writeThumbnailData(png));
+    EXPECT_EQ(fileContents(item->thumbnailPath()), png);
+
+    library->removeItem(item);
+    EXPECT_FALSE(QFileInfo::exists(item->basePath()));
+    QDir().mkpath(item->basePath());
+    EXPECT_FALSE(item->writeThumbnailData(png));
+    EXPECT_FALSE(QFileInfo::exists(item->thumbnailPath()));
+}
+
 TEST_F(LibraryTest, ExpiryRemovesItemsOfTheGivenAgeWithTheirFolders)
 {
     const auto library = startWithoutTips();
