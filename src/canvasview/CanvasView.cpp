@@ -312,6 +312,8 @@ void CanvasView::removeCanvasObjectView(CanvasObjectView* view)
     view->_setCanvasView(nullptr);
     // Released later: the view may be in the middle of its own gesture.
     view->deleteLater();
+    // Labels that stepped aside for this view may go back to their centre.
+    setNeedsLayout();
 }
 
 void CanvasView::updateCanvasObjectView(CanvasObjectView* view)

@@ -259,6 +259,25 @@ TEST_F(CanvasViewTest, AVerticalLabelClimbsAboveHorizontalLinesBelowItsCentre)
     EXPECT_EQ(frame.x(), centred.x());
 }
 
+TEST_F(CanvasViewTest, ALabelReturnsToItsCentreWhenTheLinesItAvoidedAreRemoved)
+{
+    harness.view->setMagnification(1);
+    auto vertical = addLine(QRectF(100, 20, 1, 100), true);
+    auto first = addLine(QRectF(50, 72, 100, 1), false);
+    auto second = addLine(QRectF(50, 76, 100, 1), false);
+    harness.layout();
+    MeasurementLabel* label = harness.view->measurementLabelForGUID(vertical->GUID());
+    const QRectF centred = CanvasLayout::centredLabelFrame(harness.controller->viewFor(vertical)->frame(),
+        label->intrinsicContentSize());
+    ASSERT_NE(harness.view->measurementLabelFrame(label), centred);
+
+    harness.canvas->removeCanvasObject(first);
+    harness.canvas->removeCanvasObject(second);
+    EXPECT_TRUE(harness.view->needsLayout());
+    EXPECT_TRUE(test::processEventsUntil([&] { return !harness.view->needsLayout(); }));
+    EXPECT_EQ(harness.view->measurementLabelFrame(label), centred);
+}
+
 TEST_F(CanvasViewTest, HitTestsFindTheTopmostViewTheControllerLetsTrack)
 {
     auto rectangle = addRectangle(QRectF(10, 10, 50, 50));
