@@ -78,6 +78,11 @@ void prepareReader(QImageReader& reader)
 
 } // namespace
 
+void Screenshot::prepareImageReader(QImageReader& reader)
+{
+    prepareReader(reader);
+}
+
 Screenshot::Screenshot(QImage image, quint64 width, quint64 height)
     : m_image(std::move(image))
     , m_width(width)

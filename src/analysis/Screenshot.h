@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QImageReader;
+
 namespace tarvel {
 
 // The decoded image of one stored capture. Screenshots never change after
@@ -23,6 +25,11 @@ public:
 
     // Forgets the cached screenshots and the last path asked for.
     static void clearCache();
+
+    // Sets up a reader the way captures are read: the format from the
+    // contents, no orientation applied, and room for captures larger than
+    // Qt's default allocation limit. Other readers of captures use it too.
+    static void prepareImageReader(QImageReader& reader);
 
     // How many files have been decoded in this process; lets tests see
     // whether the cache answered.

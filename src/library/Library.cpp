@@ -2,6 +2,7 @@
 
 #include "ItemFolderDeleter.h"
 #include "LibraryItem.h"
+#include "analysis/Screenshot.h"
 #include "platform/DateFormatting.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -95,6 +96,7 @@ bool isDecodableImage(const QByteArray& bytes)
     if (!buffer.open(QIODevice::ReadOnly))
         return false;
     QImageReader reader(&buffer);
+    Screenshot::prepareImageReader(reader);
     return !reader.read().isNull();
 }
 

@@ -353,6 +353,22 @@ TEST_F(LibraryTest, ImportKeepsTheImageFileUnchanged)
     EXPECT_EQ(basePaths(restarted->items()), QStringList { item->basePath() });
 }
 
+TEST_F(LibraryTest, ImportTakesImagesLargerThanQtsDefaultLimit)
+{
+    // 8200 × 8200 pixels decode to about 269 MB, beyond the 256 MB that Qt
+    // allows by default; captures of several large screens get there.
+    const auto library = startWithoutTips();
+    QImage large(8200, 8200, QImage::Format_RGB32);
+    large.fill(qRgb(40, 80, 120));
+    const QString source = root + "/large.png";
+    ASSERT_TRUE(large.save(source, "png"));
+    large = QImage();
+
+    const auto item = library->importedItemAtPath(source);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(library->items(), LibraryItemList { item });
+}
+
 TEST_F(LibraryTest, ImportOfWhatIsNotAnImageMakesNothing)
 {
     const auto library = startWithoutTips();
