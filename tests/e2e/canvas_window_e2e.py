@@ -58,6 +58,18 @@ def wait_for_saved(session, folder, expected, what):
                       "%s (saved: %r)" % (what, session.saved_rectangles(folder)))
 
 
+def copy_the_shown_rectangle(session):
+    """Selects the rectangle drawn by draw_rectangle in the shown capture at
+    magnification 1 and checks its copy text."""
+    window = session.wait_for_window()
+    session.focus(window)
+    session.key("v", "ctrl+1")
+    origin = session.canvas_origin()
+    session.click(screen_point(origin, (RECTANGLE_START[0] + 60, RECTANGLE_START[1] + 20)))
+    session.key("ctrl+c")
+    wait_for_clipboard(session, "120 x 45")
+
+
 def test_windowed_window():
     session = Session("windowed", overlay=False)
     try:
@@ -124,25 +136,13 @@ def test_hide_and_show_again():
         # capture again with its measurement.
         code, output = session.start_and_wait()
         check(code == 0, "the second start failed: " + output)
-        window = session.wait_for_window()
-        session.focus(window)
-        session.key("v", "ctrl+1")
-        origin = session.canvas_origin()
-        session.click(screen_point(origin, (RECTANGLE_START[0] + 60, RECTANGLE_START[1] + 20)))
-        session.key("ctrl+c")
-        wait_for_clipboard(session, "120 x 45")
+        copy_the_shown_rectangle(session)
 
         # Quitting saves too, and a fresh start shows the newest capture
         # with what was measured on it.
         session.stop(process)
         session.start()
-        window = session.wait_for_window()
-        session.focus(window)
-        session.key("v", "ctrl+1")
-        origin = session.canvas_origin()
-        session.click(screen_point(origin, (RECTANGLE_START[0] + 60, RECTANGLE_START[1] + 20)))
-        session.key("ctrl+c")
-        wait_for_clipboard(session, "120 x 45")
+        copy_the_shown_rectangle(session)
         session.check_logs()
     finally:
         session.close()
