@@ -1,9 +1,9 @@
 #include "platform/X11KeyboardLayout.h"
 
 #include "platform/KeyCodeTable.h"
+#include "platform/X11Connection.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include <QList>
 
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -27,14 +27,6 @@ struct StateDeleter {
 using ContextHandle = std::unique_ptr<xkb_context, ContextDeleter>;
 using KeymapHandle = std::unique_ptr<xkb_keymap, KeymapDeleter>;
 using StateHandle = std::unique_ptr<xkb_state, StateDeleter>;
-
-xcb_connection_t* qtConnection()
-{
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Dead keys print their accent on the key cap; xkbcommon gives them no text.
 struct DeadKey {
@@ -85,7 +77,7 @@ struct X11KeyboardLayout::Keymap {
 
 std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::create()
 {
-    return createWithConnection(qtConnection());
+    return createWithConnection(qtX11Connection());
 }
 
 std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::createWithConnection(xcb_connection_t* connection)

@@ -1,5 +1,7 @@
 #include "X11DisplayInformation.h"
 
+#include "platform/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -13,22 +15,9 @@
 namespace tarvel {
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
-
 // ICC profiles of wide-gamut monitors run to a few hundred kilobytes; the
 // limit only keeps a broken property from being read whole.
 constexpr uint32_t maximumProfileWords = 4 * 1024 * 1024 / 4;
-
-xcb_connection_t* connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_window_t rootWindow(xcb_connection_t* connection)
 {
@@ -45,7 +34,7 @@ int randrMinorVersion(xcb_connection_t* connection)
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_randr_id);
     if (!extension || !extension->present)
         return -1;
-    ReplyPointer<xcb_randr_query_version_reply_t> version(
+    X11ReplyPointer<xcb_randr_query_version_reply_t> version(
         xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
     if (!version || version->major_version != 1)
         return -1;
@@ -54,7 +43,7 @@ int randrMinorVersion(xcb_connection_t* connection)
 
 QString atomName(xcb_connection_t* connection, xcb_atom_t atom)
 {
-    ReplyPointer<xcb_get_atom_name_reply_t> reply(
+    X11ReplyPointer<xcb_get_atom_name_reply_t> reply(
         xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
     if (!reply)
         return {};
@@ -63,7 +52,7 @@ QString atomName(xcb_connection_t* connection, xcb_atom_t atom)
 
 xcb_atom_t existingAtom(xcb_connection_t* connection, const char* name)
 {
-    ReplyPointer<xcb_intern_atom_reply_t> reply(
+    X11ReplyPointer<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr));
     if (!reply)
         return XCB_ATOM_NONE;
@@ -72,7 +61,7 @@ xcb_atom_t existingAtom(xcb_connection_t* connection, const char* name)
 
 QByteArray outputProperty(xcb_connection_t* connection, xcb_randr_output_t output, xcb_atom_t property)
 {
-    ReplyPointer<xcb_randr_get_output_property_reply_t> reply(xcb_randr_get_output_property_reply(connection,
+    X11ReplyPointer<xcb_randr_get_output_property_reply_t> reply(xcb_randr_get_output_property_reply(connection,
         xcb_randr_get_output_property(connection, output, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maximumProfileWords, 0, 0),
         nullptr));
     if (!reply || reply->format != 8)
@@ -83,7 +72,7 @@ QByteArray outputProperty(xcb_connection_t* connection, xcb_randr_output_t outpu
 
 QByteArray windowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
-    ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection,
+    X11ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection,
         xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maximumProfileWords), nullptr));
     if (!reply || reply->format != 8)
         return {};
@@ -115,7 +104,7 @@ std::optional<quint32> X11DisplayInformation::displayID(const QScreen* screen)
 
 QByteArray X11DisplayInformation::iccProfile(const QScreen* screen)
 {
-    xcb_connection_t* x11 = connection();
+    xcb_connection_t* x11 = qtX11Connection();
     if (!x11 || !screen)
         return {};
     const xcb_atom_t profileAtom = existingAtom(x11, "_ICC_PROFILE");
@@ -134,7 +123,7 @@ QByteArray X11DisplayInformation::iccProfile(const QScreen* screen)
 void X11DisplayInformation::_readOutputs()
 {
     m_outputsByName.clear();
-    xcb_connection_t* x11 = connection();
+    xcb_connection_t* x11 = qtX11Connection();
     if (!x11)
         return;
     const int minorVersion = randrMinorVersion(x11);
@@ -142,13 +131,13 @@ void X11DisplayInformation::_readOutputs()
         return;
     const xcb_window_t root = rootWindow(x11);
 
-    ReplyPointer<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
+    X11ReplyPointer<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
         x11, xcb_randr_get_screen_resources_current(x11, root), nullptr));
     if (resources) {
         const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
         const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
         for (int index = 0; index < count; ++index) {
-            ReplyPointer<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+            X11ReplyPointer<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
                 x11, xcb_randr_get_output_info(x11, outputs[index], resources->config_timestamp), nullptr));
             if (!info)
                 continue;
@@ -161,7 +150,7 @@ void X11DisplayInformation::_readOutputs()
     // its first output stands for it.
     if (minorVersion < 5)
         return;
-    ReplyPointer<xcb_randr_get_monitors_reply_t> monitors(
+    X11ReplyPointer<xcb_randr_get_monitors_reply_t> monitors(
         xcb_randr_get_monitors_reply(x11, xcb_randr_get_monitors(x11, root, 1), nullptr));
     if (!monitors)
         return;

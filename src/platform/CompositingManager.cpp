@@ -1,23 +1,15 @@
-#include "window/CompositingManager.h"
+#include "platform/CompositingManager.h"
+
+#include "platform/X11Connection.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
 
 namespace tarvel {
 
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
 
 // The X screen of the display name, as in ":0.1"; 0 without one.
 int screenNumber()
@@ -36,17 +28,16 @@ int screenNumber()
 
 bool CompositingManager::isCompositing()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return true;
     // A compositing manager owns the selection _NET_WM_CM_Sn of its screen.
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber());
-    ReplyPointer<xcb_intern_atom_reply_t> atom(
+    X11ReplyPointer<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
     if (!atom)
         return false;
-    ReplyPointer<xcb_get_selection_owner_reply_t> owner(
+    X11ReplyPointer<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
