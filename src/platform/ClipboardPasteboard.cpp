@@ -1,9 +1,9 @@
 #include "ClipboardPasteboard.h"
 
-#include <QBuffer>
+#include "platform/ImageEncoding.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageWriter>
 
 namespace tarvel {
 
@@ -47,7 +47,7 @@ bool ClipboardPasteboard::writeImage(const QImage& image)
 {
     if (image.isNull() || !_clipboard())
         return false;
-    QByteArray png = pngData(image);
+    QByteArray png = pngDataForImage(image);
     if (png.isEmpty())
         return false;
     _forgetIfReplaced();
@@ -92,17 +92,6 @@ int ClipboardPasteboard::itemCount() const
         return 0;
     const bool hasImage = data->hasImage() || data->hasFormat(pngType);
     return (data->hasText() ? 1 : 0) + (hasImage ? 1 : 0);
-}
-
-QByteArray ClipboardPasteboard::pngData(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        return {};
-    return bytes;
 }
 
 QClipboard* ClipboardPasteboard::_clipboard()

@@ -31,7 +31,6 @@ public:
     // another program put there.
     int itemCount() const override;
 
-    static QByteArray pngData(const QImage& image);
 
 private:
     static QClipboard* _clipboard();

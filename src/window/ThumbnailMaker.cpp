@@ -2,14 +2,13 @@
 
 #include "analysis/Screenshot.h"
 #include "library/LibraryItem.h"
+#include "platform/ImageEncoding.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMetaObject>
 #include <QPainter>
-#include <QBuffer>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -29,18 +28,6 @@ constexpr double pixelsPerPoint = 2;
 int evenLength(double length)
 {
     return std::max(2, int(std::round(length * 0.5)) * 2);
-}
-
-QByteArray pngData(const QImage& image)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return {};
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        return {};
-    return data;
 }
 
 } // namespace
@@ -112,7 +99,7 @@ QImage ThumbnailMaker::madeThumbnail(const LibraryItem& item)
         return {};
     // The item refuses the write once it is discarded, so a folder being
     // deleted never gets the file back.
-    item.writeThumbnailData(pngData(reduced));
+    item.writeThumbnailData(pngDataForImage(reduced));
     reduced.setDevicePixelRatio(pixelsPerPoint);
     return reduced;
 }
