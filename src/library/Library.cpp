@@ -3,6 +3,7 @@
 #include "ItemFolderDeleter.h"
 #include "LibraryItem.h"
 #include "analysis/Screenshot.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -71,20 +71,6 @@ bool naturalLess(const QString& left, const QString& right)
     if (left.size() - i != right.size() - j)
         return left.size() - i < right.size() - j;
     return left < right;
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& contents)
-{
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 bool isDecodableImage(const QByteArray& bytes)

@@ -2,11 +2,11 @@
 
 #include "analysis/Screenshot.h"
 #include "platform/ApplicationSupport.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QFileInfo>
 
 namespace tarvel {
@@ -176,14 +176,7 @@ bool LibraryItem::writeThumbnailData(const QByteArray& pngData) const
     std::lock_guard lock(m_mutex);
     if (m_discarded || m_basePath.isEmpty() || pngData.isEmpty())
         return false;
-    // Written to a temporary file and renamed, so that a reader never sees
-    // half of it.
-    QSaveFile file(thumbnailPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(pngData) != pngData.size())
-        return false;
-    return file.commit();
+    return writeFileAtomically(thumbnailPath(), pngData);
 }
 
 void LibraryItem::markDiscarded()

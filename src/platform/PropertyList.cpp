@@ -1,8 +1,9 @@
 #include "PropertyList.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QVariantHash>
 #include <QVariantList>
@@ -276,16 +277,9 @@ QVariant PropertyList::fromData(const QByteArray& data)
 bool PropertyList::write(const QVariant& value, const QString& path)
 {
     const QByteArray xml = xmlData(value);
-    if (xml.isNull() || path.isEmpty())
+    if (xml.isNull())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(xml) != xml.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(path, xml);
 }
 
 QVariant PropertyList::read(const QString& path)
