@@ -78,6 +78,35 @@ TEST(InstanceServerTest, AStartHandsItsFilesToTheRunningCopy)
     EXPECT_TRUE(received[1].isEmpty());
 }
 
+TEST(InstanceServerTest, AStartHandsItsCommandToTheRunningCopy)
+{
+    using Command = InstanceServer::Command;
+    for (const Command command : { Command::Capture, Command::ToggleScreenshots })
+        EXPECT_EQ(InstanceServer::commandFromRequest(InstanceServer::commandRequestMessage(command).trimmed()), command);
+    for (const char* message : { R"({"command":"rm"})", R"({"command":1})", R"({"command":"capture","open":[]})", R"({"open":[]})" })
+        EXPECT_FALSE(InstanceServer::commandFromRequest(message)) << message;
+    // A command is not a list of files.
+    EXPECT_FALSE(InstanceServer::pathsFromRequest(InstanceServer::commandRequestMessage(Command::Capture).trimmed()));
+
+    const QString path = makeTemporaryFolder() + QStringLiteral("/tarvel.socket");
+    QList<Command> received;
+    bool opened = false;
+    InstanceServer server([&opened](const QStringList&) { return opened = true; }, [&received](Command command) {
+        received.append(command);
+        return command == Command::Capture;
+    });
+    ASSERT_TRUE(server.listen(path));
+    const auto send = [&](Command command) {
+        auto result = std::async(std::launch::async, [&] { return InstanceClient::sendCommandToRunningInstance(path, command, 10000); });
+        EXPECT_TRUE(processEventsUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return result.get();
+    };
+    EXPECT_EQ(send(Command::Capture), InstanceClient::Result::Shown);
+    EXPECT_EQ(send(Command::ToggleScreenshots), InstanceClient::Result::NotShown);
+    EXPECT_EQ(received, (QList<Command> { Command::Capture, Command::ToggleScreenshots }));
+    EXPECT_FALSE(opened);
+}
+
 TEST(InstanceServerTest, ASocketLeftByACopyThatIsGoneIsReplaced)
 {
     const QString path = makeTemporaryFolder() + QStringLiteral("/tarvel.socket");

@@ -1,0 +1,47 @@
+#include "app/GlobalCommands.h"
+
+#include "analysis/ImageDistanceMap.h"
+#include "library/Library.h"
+#include "platform/PhaseLog.h"
+#include "system/CaptureManager.h"
+#include "window/CanvasWindowController.h"
+
+namespace tarvel {
+
+GlobalCommands::GlobalCommands(CanvasWindowController& canvasWindowController, Library& library, QObject* parent)
+    : QObject(parent)
+    , m_canvasWindowController(canvasWindowController)
+    , m_library(library)
+{
+    m_distanceMapReadyToken = NotificationCenter::defaultCenter().addObserver(ImageDistanceMapReadyNotification,
+        [](const Notification&) { logPhase("distance-map-ready"); });
+}
+
+GlobalCommands::~GlobalCommands() = default;
+
+CaptureManager& GlobalCommands::captureManager()
+{
+    if (!m_captureManager) {
+        m_captureManager = std::make_unique<CaptureManager>(m_library,
+            [this](const std::shared_ptr<LibraryItem>& item, const QRectF& globalRect) {
+                m_canvasWindowController.presentLibraryItem(item, globalRect);
+            });
+    }
+    return *m_captureManager;
+}
+
+bool GlobalCommands::captureSelection()
+{
+    CaptureManager& manager = captureManager();
+    manager.captureSelection();
+    return manager.isCapturing();
+}
+
+bool GlobalCommands::showScreenshots()
+{
+    const bool wasVisible = m_canvasWindowController.isWindowVisible();
+    m_canvasWindowController.toggleVisibility();
+    return wasVisible || m_canvasWindowController.isWindowVisible();
+}
+
+} // namespace tarvel

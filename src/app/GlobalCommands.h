@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/NotificationCenter.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tarvel {
+
+class CanvasWindowController;
+class CaptureManager;
+class Library;
+
+// The commands that reach Tarvel from outside its windows, from a later
+// start of the program (tarvel --capture, tarvel --show) and from the
+// global shortcuts: capture a part of the screen, and show or hide the
+// screenshots. It owns the capture manager, made on first use.
+//
+// Main thread only.
+class GlobalCommands final : public QObject {
+    Q_OBJECT
+
+public:
+    GlobalCommands(CanvasWindowController& canvasWindowController, Library& library, QObject* parent = nullptr);
+    ~GlobalCommands() override;
+
+    CaptureManager& captureManager();
+
+    // Starts a capture unless one runs; true when one runs afterwards.
+    bool captureSelection();
+    // Shows the screenshots, or hides them when they are shown; false when
+    // there was nothing to show.
+    bool showScreenshots();
+
+private:
+    CanvasWindowController& m_canvasWindowController;
+    Library& m_library;
+    std::unique_ptr<CaptureManager> m_captureManager;
+    NotificationToken m_distanceMapReadyToken;
+};
+
+} // namespace tarvel
