@@ -11,6 +11,7 @@
 #include "canvasview/MeasurementLabel.h"
 #include "model/Canvas.h"
 #include "model/Line.h"
+#include "platform/PhaseLog.h"
 #include "settings/Preferences.h"
 
 #include <QAbstractScrollArea>
@@ -480,8 +481,10 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
     if (m_displayImage.isNull() || !imageArea.contains(dirtyRect))
         painter.fillRect(dirtyRect, DarkBackgroundColor());
 
-    if (!m_displayImage.isNull() && scale > 0)
+    if (!m_displayImage.isNull() && scale > 0) {
         _drawScreenshot(painter, dirtyRect);
+        logPhase("canvas-painted");
+    }
 
     for (auto view = m_canvasObjectViews.rbegin(); view != m_canvasObjectViews.rend(); ++view) {
         if (!CanvasLayout::intersects(_paintedArea(*view), dirtyRect))
