@@ -3,7 +3,9 @@
 #include "analysis/ImageDistanceMap.h"
 #include "library/Library.h"
 #include "platform/PhaseLog.h"
+#include "settings/Preferences.h"
 #include "system/CaptureManager.h"
+#include "system/ShortcutManager.h"
 #include "window/CanvasWindowController.h"
 
 namespace tarvel {
@@ -13,6 +15,9 @@ GlobalCommands::GlobalCommands(CanvasWindowController& canvasWindowController, L
     , m_canvasWindowController(canvasWindowController)
     , m_library(library)
 {
+    m_preferencesToken = NotificationCenter::defaultCenter().addObserver(PreferencesDidChangeNotification,
+        [this](const Notification&) { _updateShortcuts(); });
+    _updateShortcuts();
     m_distanceMapReadyToken = NotificationCenter::defaultCenter().addObserver(ImageDistanceMapReadyNotification,
         [](const Notification&) { logPhase("distance-map-ready"); });
 }
@@ -42,6 +47,38 @@ bool GlobalCommands::showScreenshots()
     const bool wasVisible = m_canvasWindowController.isWindowVisible();
     m_canvasWindowController.toggleVisibility();
     return wasVisible || m_canvasWindowController.isWindowVisible();
+}
+
+bool GlobalCommands::performShortcut(const Shortcut& shortcut)
+{
+    const Preferences& preferences = *Preferences::sharedInstance();
+    bool performed = false;
+    if (preferences.captureSelectionShortcut() == shortcut) {
+        logPhase("capture-shortcut-pressed");
+        captureSelection();
+        performed = true;
+    }
+    if (preferences.showScreenshotsShortcut() == shortcut) {
+        showScreenshots();
+        performed = true;
+    }
+    return performed;
+}
+
+void GlobalCommands::_updateShortcuts()
+{
+    const Preferences& preferences = *Preferences::sharedInstance();
+    QList<Shortcut> shortcuts;
+    for (const std::optional<Shortcut>& shortcut :
+        { preferences.captureSelectionShortcut(), preferences.captureWindowShortcut(), preferences.showScreenshotsShortcut() }) {
+        if (shortcut)
+            shortcuts.append(*shortcut);
+    }
+    if (shortcuts.isEmpty() && !ShortcutManager::hasSharedInstance())
+        return;
+    ShortcutManager& manager = ShortcutManager::sharedInstance();
+    manager.addListener(this);
+    manager.setShortcuts(shortcuts);
 }
 
 } // namespace tarvel
