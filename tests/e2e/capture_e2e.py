@@ -180,7 +180,7 @@ def test_shortcut_held_by_another_client():
         # silently, and its other shortcut still works.
         session.key("ctrl+shift+4")
         time.sleep(1.0)
-        check("capture-tool-started" not in log_text(session), "a capture started on a key another client holds")
+        check("capture-shortcut-pressed" not in log_text(session), "Tarvel got a key another client holds")
         session.key("ctrl+shift+5")
         session.wait_for_window()
         grabber.kill()
