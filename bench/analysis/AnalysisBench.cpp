@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,9 @@
 #include <new>
 #include <random>
 #include <thread>
+#include <vector>
+
+#include <time.h>
 
 // Every allocation through operator new is counted, so that the peak of one
 // build beyond the planes, which exist before it starts, can be read off.
@@ -222,6 +226,38 @@ void printSummary()
     DistancePlaneBuilder::build(noise, horizontal.data(), vertical.data());
     const test::OraclePlanes expectedNoise = test::oracleDistancePlanes(noise);
     const bool noiseIdentical = expectedNoise.horizontal == horizontal && expectedNoise.vertical == vertical;
+
+    // The CPU time a whole build costs the machine, sleeping workers
+    // included, against one thread doing all of it; each build comes after a
+    // pause, as captures do.
+    const auto processCPUSeconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    const auto measure = [&](std::size_t threads) {
+        constexpr int builds = 10;
+        double cpu = 0;
+        std::vector<double> walls;
+        for (int build = 0; build < builds; ++build) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const double cpuStart = processCPUSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            DistancePlaneBuilder::build(image, horizontal.data(), vertical.data(), WorkerPool::shared(), { threads, {} });
+            walls.push_back(secondsSince(start) * 1000);
+            // Workers that spin after the loop would still be burning time now.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            cpu += processCPUSeconds() - cpuStart;
+        }
+        std::sort(walls.begin(), walls.end());
+        return std::pair(cpu * 1000 / builds, walls[walls.size() / 2]);
+    };
+    const auto [oneThreadCPU, oneThreadWall] = measure(1);
+    const auto [allThreadsCPU, allThreadsWall] = measure(0);
+    std::printf("  %dx%d build after a pause: CPU %.1f ms on all threads vs %.1f ms on one = %.2fx (goal <= 1.2x); "
+                "wall %.1f ms vs %.1f ms\n",
+        largest.width, largest.height, allThreadsCPU, oneThreadCPU, allThreadsCPU / oneThreadCPU, allThreadsWall,
+        oneThreadWall);
 
     std::printf("  %dx%d planes identical to the oracle: user interface %s, noise %s\n", largest.width, largest.height,
         identical ? "yes" : "NO", noiseIdentical ? "yes" : "NO");
