@@ -96,20 +96,20 @@ void ShortcutManager::addListener(ShortcutListener* listener)
 {
     if (!listener || isListening(listener))
         return;
-    std::erase_if(m_listeners, [](const WeakLink<ShortcutListener>& link) { return !link; });
-    m_listeners.emplace_back(listener);
+    std::erase_if(m_listeners, [](const ListenerLink& link) { return !link.get(); });
+    m_listeners.push_back({ listener, listener->m_lifetime });
 }
 
 void ShortcutManager::removeListener(ShortcutListener* listener)
 {
     std::erase_if(m_listeners,
-        [&](const WeakLink<ShortcutListener>& link) { return !link || link.get() == listener; });
+        [&](const ListenerLink& link) { return !link.get() || link.get() == listener; });
 }
 
 QList<ShortcutListener*> ShortcutManager::listeners() const
 {
     QList<ShortcutListener*> alive;
-    for (const WeakLink<ShortcutListener>& link : m_listeners) {
+    for (const ListenerLink& link : m_listeners) {
         if (ShortcutListener* listener = link.get())
             alive.append(listener);
     }
@@ -119,7 +119,7 @@ QList<ShortcutListener*> ShortcutManager::listeners() const
 bool ShortcutManager::isListening(const ShortcutListener* listener) const
 {
     return std::any_of(m_listeners.begin(), m_listeners.end(),
-        [&](const WeakLink<ShortcutListener>& link) { return link.get() == listener; });
+        [&](const ListenerLink& link) { return link.get() == listener; });
 }
 
 void ShortcutManager::suspend()
@@ -171,8 +171,8 @@ bool ShortcutManager::_handleHotKeyID(quint32 identifier)
     // are asked, so the walk goes over copies; one removed meanwhile is
     // skipped.
     const Shortcut shortcut = *found;
-    const std::vector<WeakLink<ShortcutListener>> links = m_listeners;
-    for (const WeakLink<ShortcutListener>& link : links) {
+    const std::vector<ListenerLink> links = m_listeners;
+    for (const ListenerLink& link : links) {
         ShortcutListener* listener = link.get();
         if (!listener || !isListening(listener))
             continue;

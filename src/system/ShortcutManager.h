@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvasview/WeakLink.h"
 #include "platform/HotKeyService.h"
 #include "settings/Shortcut.h"
 #include "system/ShortcutListener.h"
@@ -69,11 +68,18 @@ private:
     void _unregisterShortcutIDAsNumber(quint64 shortcutID);
     bool _handleHotKeyID(quint32 identifier);
 
+    // A listener as the manager holds it: reads null once the listener is gone.
+    struct ListenerLink {
+        ShortcutListener* listener = nullptr;
+        std::weak_ptr<const char> lifetime;
+        ShortcutListener* get() const { return lifetime.expired() ? nullptr : listener; }
+    };
+
     bool isListening(const ShortcutListener* listener) const;
 
     std::shared_ptr<HotKeyService> m_service;
     QList<Shortcut> m_shortcuts;
-    std::vector<WeakLink<ShortcutListener>> m_listeners;
+    std::vector<ListenerLink> m_listeners;
     QHash<quint64, HotKeyReference> m_shortcutIDToRefMap;
     QHash<quint64, Shortcut> m_shortcutIDToShortcutMap;
 };
