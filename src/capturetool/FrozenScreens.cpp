@@ -1,0 +1,117 @@
+#include "capturetool/FrozenScreens.h"
+
+#include "capturetool/X11ScreenGrabber.h"
+#include "platform/X11Connection.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+namespace tarvel {
+
+namespace {
+
+QList<QScreen*> screensWithPrimaryFirst()
+{
+    QList<QScreen*> screens = QGuiApplication::screens();
+    const qsizetype primary = screens.indexOf(QGuiApplication::primaryScreen());
+    if (primary > 0)
+        screens.move(primary, 0);
+    return screens;
+}
+
+ScreenArea areaOfScreen(const QScreen* screen, const QRect& deviceRect)
+{
+    return ScreenArea { QRectF(screen->geometry()), screen->devicePixelRatio(), deviceRect };
+}
+
+// Qt keeps a screen's top-left corner in root-window pixels and scales only
+// its size, so the monitor starting at the same corner is the screen's.
+QRect deviceRectOnRoot(const QScreen* screen, const QList<QRect>& monitors, const QRect& root)
+{
+    const QRect geometry = screen->geometry();
+    for (const QRect& monitor : monitors) {
+        if (monitor.topLeft() == geometry.topLeft())
+            return monitor & root;
+    }
+    return SelectionGeometry::deviceRectForScreen(geometry, screen->devicePixelRatio()) & root;
+}
+
+std::optional<FrozenScreens> grabX11(xcb_connection_t* connection, const QList<QScreen*>& screens)
+{
+    const QRect root = X11ScreenGrabber::rootRect(connection);
+    const QList<QRect> monitors = X11ScreenGrabber::monitorRects(connection);
+    QList<QScreen*> shown;
+    QList<ScreenArea> areas;
+    QRect bounds;
+    for (QScreen* screen : screens) {
+        const QRect rect = deviceRectOnRoot(screen, monitors, root);
+        if (rect.isEmpty())
+            continue;
+        shown.append(screen);
+        areas.append(areaOfScreen(screen, rect));
+        bounds |= rect;
+    }
+    if (areas.isEmpty())
+        return std::nullopt;
+    const QImage whole = X11ScreenGrabber::grabRoot(connection, bounds);
+    if (whole.isNull())
+        return std::nullopt;
+    QList<QImage> pictures;
+    const int bytesPerPixel = whole.depth() / 8;
+    for (const ScreenArea& area : areas) {
+        const QPoint offset = area.deviceRect.topLeft() - bounds.topLeft();
+        const uchar* start = whole.constBits() + qsizetype(offset.y()) * whole.bytesPerLine() + qsizetype(offset.x()) * bytesPerPixel;
+        // Each screen's picture reads the whole picture's memory, so it keeps
+        // the whole picture alive for as long as it lives itself.
+        pictures.append(QImage(start, area.deviceRect.width(), area.deviceRect.height(), whole.bytesPerLine(), whole.format(),
+            [](void* info) { delete static_cast<QImage*>(info); }, new QImage(whole)));
+    }
+    return FrozenScreens(shown, pictures, SelectionGeometry(areas));
+}
+
+std::optional<FrozenScreens> grabThroughQt(const QList<QScreen*>& screens)
+{
+    QList<QScreen*> shown;
+    QList<QImage> pictures;
+    QList<ScreenArea> areas;
+    for (QScreen* screen : screens) {
+        const QImage picture = screen->grabWindow(0).toImage();
+        if (picture.isNull())
+            continue;
+        shown.append(screen);
+        pictures.append(picture);
+        areas.append(areaOfScreen(screen, QRect(screen->geometry().topLeft(), picture.size())));
+    }
+    if (areas.isEmpty())
+        return std::nullopt;
+    return FrozenScreens(shown, pictures, SelectionGeometry(areas));
+}
+
+} // namespace
+
+FrozenScreens::FrozenScreens(QList<QScreen*> screens, QList<QImage> pictures, SelectionGeometry geometry)
+    : screens_(std::move(screens))
+    , pictures_(std::move(pictures))
+    , geometry_(std::move(geometry))
+{
+}
+
+std::optional<FrozenScreens> FrozenScreens::grab(QString* error)
+{
+    const QList<QScreen*> screens = screensWithPrimaryFirst();
+    if (screens.isEmpty()) {
+        *error = QStringLiteral("there is no screen");
+        return std::nullopt;
+    }
+    if (xcb_connection_t* connection = qtX11Connection()) {
+        if (std::optional<FrozenScreens> frozen = grabX11(connection, screens))
+            return frozen;
+    }
+    if (std::optional<FrozenScreens> frozen = grabThroughQt(screens))
+        return frozen;
+    *error = QStringLiteral("the screens could not be read");
+    return std::nullopt;
+}
+
+} // namespace tarvel

@@ -1,0 +1,105 @@
+#include "capturetool/SelectionGeometry.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvel {
+
+namespace {
+
+// Qt hands positions through its own scaling as doubles, so a device
+// position comes back as, say, 300.99999999999994. Real fractions of a pixel
+// (from precise pointing devices) still fall into the pixel they are in.
+constexpr qreal DeviceTolerance = 1e-3;
+
+int pixelUnder(qreal devicePosition)
+{
+    return int(std::floor(devicePosition + DeviceTolerance));
+}
+
+} // namespace
+
+SelectionGeometry::SelectionGeometry(QList<ScreenArea> areas)
+    : areas_(std::move(areas))
+{
+}
+
+QRect SelectionGeometry::deviceRectForScreen(const QRect& geometry, qreal scale)
+{
+    return QRect(geometry.topLeft(), QSize(int(std::lround(geometry.width() * scale)), int(std::lround(geometry.height() * scale))));
+}
+
+QPoint SelectionGeometry::devicePositionFromLocal(int area, QPointF local) const
+{
+    const ScreenArea& screen = areas_.at(area);
+    return screen.deviceRect.topLeft() + QPoint(pixelUnder(local.x() * screen.scale), pixelUnder(local.y() * screen.scale));
+}
+
+int SelectionGeometry::areaAt(QPoint position) const
+{
+    for (qsizetype index = 0; index < areas_.size(); ++index) {
+        if (areas_.at(index).deviceRect.contains(position))
+            return int(index);
+    }
+    return -1;
+}
+
+QPoint SelectionGeometry::reachingOuterEdges(QPoint position) const
+{
+    const int area = areaAt(position);
+    if (area < 0)
+        return position;
+    const QRect& rect = areas_.at(area).deviceRect;
+    QPoint result = position;
+    if (position.x() == rect.right() && areaAt(position + QPoint(1, 0)) < 0)
+        result.rx() += 1;
+    if (position.y() == rect.bottom() && areaAt(position + QPoint(0, 1)) < 0)
+        result.ry() += 1;
+    return result;
+}
+
+QPoint SelectionGeometry::clampedToArea(int area, QPoint position) const
+{
+    const QRect& rect = areas_.at(area).deviceRect;
+    // Edges, not pixels: the right edge is one past the last pixel.
+    return QPoint(std::clamp(position.x(), rect.left(), rect.left() + rect.width()),
+        std::clamp(position.y(), rect.top(), rect.top() + rect.height()));
+}
+
+QRect SelectionGeometry::selectedRect(int area, QPoint press, QPoint release) const
+{
+    const QPoint origin = areas_.at(area).deviceRect.topLeft();
+    const QPoint first = clampedToArea(area, press) - origin;
+    const QPoint second = clampedToArea(area, release) - origin;
+    const int left = std::min(first.x(), second.x());
+    const int top = std::min(first.y(), second.y());
+    return QRect(left, top, std::max(first.x(), second.x()) - left, std::max(first.y(), second.y()) - top);
+}
+
+QPointF SelectionGeometry::globalPoint(int area, QPoint position) const
+{
+    const QPointF origin = areas_.isEmpty() ? QPointF() : areas_.first().geometry.topLeft();
+    return areas_.at(area).geometry.topLeft() - origin + localPoint(area, position);
+}
+
+QPointF SelectionGeometry::localPoint(int area, QPoint position) const
+{
+    const ScreenArea& screen = areas_.at(area);
+    const QPoint offset = position - screen.deviceRect.topLeft();
+    return QPointF(offset.x() / screen.scale, offset.y() / screen.scale);
+}
+
+QString SelectionGeometry::numberText(qreal value)
+{
+    // Adding zero turns -0 into 0.
+    return QString::number(value + 0.0, 'g', QLocale::FloatingPointShortest);
+}
+
+QString SelectionGeometry::pointLine(const char* label, QPointF point)
+{
+    return QString::fromLatin1(label) + ' ' + numberText(point.x()) + ' ' + numberText(point.y());
+}
+
+} // namespace tarvel

@@ -1,0 +1,216 @@
+#include "capturetool/SelectionWindow.h"
+
+#include "capturetool/Loupe.h"
+#include "capturetool/SelectionSession.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace tarvel {
+
+namespace {
+
+const QColor DimColor(0, 0, 0, 80);
+const QColor LabelColor(20, 20, 20, 220);
+constexpr qreal LabelPoints = 12;
+// Space between the selection and its size label, in points.
+constexpr qreal LabelGap = 6;
+
+int devicePixels(qreal points, qreal scale)
+{
+    return std::max(1, int(std::lround(points * scale)));
+}
+
+// The one-pixel ring just outside the rectangle, then a second one outside
+// that: the outline leaves every selected pixel as it is.
+QRegion outlineRings(const QRect& rect)
+{
+    return QRegion(rect.adjusted(-2, -2, 2, 2)).subtracted(QRegion(rect));
+}
+
+QString sizeText(const QRect& selection)
+{
+    return QString::number(selection.width()) + QChar(0x00D7) + QString::number(selection.height());
+}
+
+QFont labelFont(qreal scale)
+{
+    QFont font;
+    font.setPixelSize(devicePixels(LabelPoints, scale));
+    return font;
+}
+
+} // namespace
+
+SelectionWindow::SelectionWindow(SelectionSession* session, int area, QScreen* screen, QImage picture)
+    : session_(session)
+    , area_(area)
+    , picture_(std::move(picture))
+{
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    setTitle(QStringLiteral("tarvel-screencapture"));
+    setScreen(screen);
+    setGeometry(screen->geometry());
+    setCursor(Qt::CrossCursor);
+}
+
+qreal SelectionWindow::scale() const
+{
+    return devicePixelRatio();
+}
+
+void SelectionWindow::setSelection(std::optional<QRect> selection, bool dimmed)
+{
+    if (selection == selection_ && dimmed == dimmed_)
+        return;
+    QRegion changed;
+    if (dimmed != dimmed_) {
+        changed = QRegion(picture_.rect());
+    } else {
+        const QRegion before = selection_ ? QRegion(*selection_) : QRegion();
+        const QRegion after = selection ? QRegion(*selection) : QRegion();
+        changed = before.xored(after);
+        for (const std::optional<QRect>& rect : { selection_, selection }) {
+            if (rect && !rect->isEmpty())
+                changed += outlineRings(*rect) + sizeLabelRect(*rect);
+        }
+    }
+    selection_ = selection;
+    dimmed_ = dimmed;
+    updateDevicePixels(changed);
+}
+
+void SelectionWindow::setPointer(std::optional<QPoint> pixel, const QString& text)
+{
+    if (pixel == pointer_ && text == pointerText_)
+        return;
+    const QRect before = loupeRect();
+    pointer_ = pixel;
+    pointerText_ = text;
+    updateDevicePixels(QRegion(before) + loupeRect());
+}
+
+QRect SelectionWindow::loupeRect() const
+{
+    return pointer_ ? Loupe::rect(*pointer_, picture_.size(), scale()) : QRect();
+}
+
+QRect SelectionWindow::sizeLabelRect(const QRect& selection) const
+{
+    const qreal s = scale();
+    const QFontMetrics metrics(labelFont(s));
+    const QSize size(metrics.horizontalAdvance(sizeText(selection)) + devicePixels(10, s), metrics.height() + devicePixels(4, s));
+    const int gap = devicePixels(LabelGap, s);
+    // Below the selection's bottom-right corner; above its top edge when the
+    // screen ends below it; inside its bottom edge when neither has room.
+    int top = selection.bottom() + 1 + gap;
+    if (top + size.height() > picture_.height())
+        top = selection.top() - gap - size.height();
+    if (top < 0)
+        top = std::max(0, selection.bottom() + 1 - gap - size.height());
+    const int left = std::clamp(selection.right() + 1 - size.width(), 0, std::max(0, picture_.width() - size.width()));
+    return QRect(QPoint(left, top), size);
+}
+
+void SelectionWindow::updateDevicePixels(const QRegion& region)
+{
+    if (region.isEmpty())
+        return;
+    const qreal s = scale();
+    QRegion points;
+    for (const QRect& rect : region) {
+        // Rounded outward, and a point more, so that fractional scales
+        // leave no pixel of the change unpainted.
+        const QRectF scaled(rect.x() / s, rect.y() / s, rect.width() / s, rect.height() / s);
+        points += scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    update(points);
+}
+
+void SelectionWindow::paintEvent(QPaintEvent* event)
+{
+    const qreal s = scale();
+    QPainter painter(this);
+    // From here on one unit is one device pixel, so the frozen picture goes
+    // to the screen pixel for pixel, at any scale factor.
+    painter.setTransform(QTransform::fromScale(1 / s, 1 / s));
+    for (const QRect& rect : event->region()) {
+        const QRect device = QRectF(rect.x() * s, rect.y() * s, rect.width() * s, rect.height() * s).toAlignedRect();
+        const QRect shown = device & picture_.rect();
+        if (shown != device)
+            painter.fillRect(device, Qt::black);
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), picture_, shown);
+    }
+    if (dimmed_) {
+        const QRegion outside = QRegion(picture_.rect()).subtracted(selection_ ? QRegion(*selection_) : QRegion());
+        for (const QRect& rect : outside)
+            painter.fillRect(rect, DimColor);
+    }
+    if (selection_ && !selection_->isEmpty())
+        paintSelection(painter, *selection_);
+    if (pointer_)
+        Loupe::paint(painter, picture_, *pointer_, pointerText_, s);
+
+    if (!painted_) {
+        painted_ = true;
+        // Queued, so that it runs once this paint has been flushed.
+        QMetaObject::invokeMethod(
+            session_, [session = session_, area = area_] { session->windowPainted(area); }, Qt::QueuedConnection);
+    }
+}
+
+void SelectionWindow::paintSelection(QPainter& painter, const QRect& selection)
+{
+    const QRect inner = selection.adjusted(-1, -1, 1, 1);
+    const QRect outer = selection.adjusted(-2, -2, 2, 2);
+    for (const QRect& rect : QRegion(outer).subtracted(QRegion(inner)))
+        painter.fillRect(rect, QColor(0, 0, 0, 140));
+    for (const QRect& rect : QRegion(inner).subtracted(QRegion(selection)))
+        painter.fillRect(rect, Qt::white);
+
+    const QRect label = sizeLabelRect(selection);
+    painter.fillRect(label, LabelColor);
+    painter.setFont(labelFont(scale()));
+    painter.setPen(Qt::white);
+    painter.drawText(label, Qt::AlignCenter, sizeText(selection));
+}
+
+void SelectionWindow::exposeEvent(QExposeEvent* event)
+{
+    if (isExposed()) {
+        exposed_ = true;
+    } else if (exposed_) {
+        exposed_ = false;
+        session_->windowHidden(area_);
+    }
+    QRasterWindow::exposeEvent(event);
+}
+
+void SelectionWindow::mousePressEvent(QMouseEvent* event)
+{
+    session_->pointerPressed(area_, event->position(), event->button());
+}
+
+void SelectionWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    session_->pointerMoved(area_, event->position());
+}
+
+void SelectionWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    session_->pointerReleased(area_, event->position(), event->button());
+}
+
+void SelectionWindow::keyPressEvent(QKeyEvent* event)
+{
+    session_->keyPressed(event->key());
+}
+
+} // namespace tarvel

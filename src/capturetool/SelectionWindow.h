@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QRasterWindow>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <optional>
+
+namespace tarvel {
+
+class SelectionSession;
+
+// One frameless window over one whole screen, above everything, showing the
+// screen's frozen picture pixel for pixel, the selection on it and the loupe
+// while the pointer is over it. It paints in device pixels and repaints only
+// what changed, so that dragging stays smooth on large screens. Input goes
+// to the session.
+class SelectionWindow final : public QRasterWindow {
+    Q_OBJECT
+public:
+    SelectionWindow(SelectionSession* session, int area, QScreen* screen, QImage picture);
+
+    // The selection in this picture's pixels, if it lies on this screen.
+    // While dimmed, everything outside the selection is shaded.
+    void setSelection(std::optional<QRect> selection, bool dimmed);
+    // The pixel under the pointer, if it is over this screen, and the
+    // coordinates to show for it.
+    void setPointer(std::optional<QPoint> pixel, const QString& text);
+
+    // The screen's pixels the window paints in full, for the painting test.
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    qreal scale() const;
+    QRegion selectionPixels(const std::optional<QRect>& selection, bool dimmed) const;
+    QRect sizeLabelRect(const QRect& selection) const;
+    QRect loupeRect() const;
+    void updateDevicePixels(const QRegion& region);
+    void paintSelection(QPainter& painter, const QRect& selection);
+
+    SelectionSession* session_;
+    int area_;
+    QImage picture_;
+    std::optional<QRect> selection_;
+    bool dimmed_ = false;
+    std::optional<QPoint> pointer_;
+    QString pointerText_;
+    bool exposed_ = false;
+    bool painted_ = false;
+};
+
+} // namespace tarvel

@@ -1,0 +1,232 @@
+#include "capturetool/TiffWriter.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <tiffio.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace tarvel {
+
+namespace {
+
+constexpr qsizetype StripBytes = 512 * 1024;
+
+// libtiff reports errors through a process-wide handler; the last one is
+// kept for the caller's message.
+thread_local QString lastTiffError;
+
+void keepTiffError(const char* module, const char* format, va_list arguments)
+{
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    lastTiffError = module ? QString::fromLocal8Bit(module) + ": " + QString::fromLocal8Bit(message) : QString::fromLocal8Bit(message);
+}
+
+QString systemError(const QString& what)
+{
+    return what + ": " + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// How one row of the picture becomes the file's samples.
+enum class RowKind { Rgb32, Argb32, Argb32Premultiplied, Rgb888, Rgbx8888, Rgba8888 };
+
+std::optional<RowKind> rowKind(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+        return RowKind::Rgb32;
+    case QImage::Format_ARGB32:
+        return RowKind::Argb32;
+    case QImage::Format_ARGB32_Premultiplied:
+        return RowKind::Argb32Premultiplied;
+    case QImage::Format_RGB888:
+        return RowKind::Rgb888;
+    case QImage::Format_RGBX8888:
+        return RowKind::Rgbx8888;
+    case QImage::Format_RGBA8888:
+        return RowKind::Rgba8888;
+    default:
+        return std::nullopt;
+    }
+}
+
+void convertRow(RowKind kind, const uchar* source, int width, uchar* out)
+{
+    const auto* pixels = reinterpret_cast<const QRgb*>(source);
+    switch (kind) {
+    case RowKind::Rgb32:
+        for (int x = 0; x < width; ++x, out += 3) {
+            const QRgb pixel = pixels[x];
+            out[0] = uchar(qRed(pixel));
+            out[1] = uchar(qGreen(pixel));
+            out[2] = uchar(qBlue(pixel));
+        }
+        break;
+    case RowKind::Argb32:
+        for (int x = 0; x < width; ++x, out += 4) {
+            const QRgb pixel = pixels[x];
+            out[0] = uchar(qRed(pixel));
+            out[1] = uchar(qGreen(pixel));
+            out[2] = uchar(qBlue(pixel));
+            out[3] = uchar(qAlpha(pixel));
+        }
+        break;
+    case RowKind::Argb32Premultiplied:
+        for (int x = 0; x < width; ++x, out += 4) {
+            const QRgb pixel = qUnpremultiply(pixels[x]);
+            out[0] = uchar(qRed(pixel));
+            out[1] = uchar(qGreen(pixel));
+            out[2] = uchar(qBlue(pixel));
+            out[3] = uchar(qAlpha(pixel));
+        }
+        break;
+    case RowKind::Rgb888:
+    case RowKind::Rgba8888:
+        std::memcpy(out, source, size_t(width) * (kind == RowKind::Rgb888 ? 3 : 4));
+        break;
+    case RowKind::Rgbx8888:
+        for (int x = 0; x < width; ++x, out += 3, source += 4) {
+            out[0] = source[0];
+            out[1] = source[1];
+            out[2] = source[2];
+        }
+        break;
+    }
+}
+
+bool writeStrips(TIFF* tiff, const QImage& picture, RowKind kind, int samplesPerPixel, QString* error)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    const qsizetype rowBytes = qsizetype(width) * samplesPerPixel;
+    const int stripRows = TiffWriter::rowsPerStrip(rowBytes);
+    std::vector<uchar> strip(size_t(rowBytes) * size_t(stripRows));
+    for (int top = 0, index = 0; top < height; top += stripRows, ++index) {
+        const int rows = std::min(stripRows, height - top);
+        for (int row = 0; row < rows; ++row)
+            convertRow(kind, picture.constScanLine(top + row), width, strip.data() + row * rowBytes);
+        if (TIFFWriteRawStrip(tiff, uint32_t(index), strip.data(), tmsize_t(rows * rowBytes)) < 0) {
+            *error = lastTiffError.isEmpty() ? QStringLiteral("the strips could not be written") : lastTiffError;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeTiff(int descriptor, const QString& name, const QImage& picture, RowKind kind, QString* error)
+{
+    const bool alpha = picture.hasAlphaChannel();
+    const int samplesPerPixel = alpha ? 4 : 3;
+    // Classic TIFF offsets end at 4 GiB.
+    const bool big = qint64(picture.width()) * picture.height() * samplesPerPixel > (qint64(1) << 32) - (qint64(1) << 24);
+    const int libtiffDescriptor = dup(descriptor);
+    if (libtiffDescriptor < 0) {
+        *error = systemError(QStringLiteral("cannot write ") + name);
+        return false;
+    }
+    TIFF* tiff = TIFFFdOpen(libtiffDescriptor, name.toLocal8Bit().constData(), big ? "w8" : "w");
+    if (!tiff) {
+        close(libtiffDescriptor);
+        *error = lastTiffError.isEmpty() ? QStringLiteral("libtiff cannot write ") + name : lastTiffError;
+        return false;
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samplesPerPixel));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(TiffWriter::rowsPerStrip(qsizetype(picture.width()) * samplesPerPixel)));
+    if (alpha) {
+        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    }
+    bool written = writeStrips(tiff, picture, kind, samplesPerPixel, error);
+    if (written && !TIFFWriteDirectory(tiff)) {
+        *error = lastTiffError.isEmpty() ? QStringLiteral("the TIFF directory could not be written") : lastTiffError;
+        written = false;
+    }
+    TIFFClose(tiff);
+    return written;
+}
+
+// A new file beside path that no one else has opened; -1 on failure.
+int createTemporaryFile(const QString& path, QByteArray* temporaryPath)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.absolutePath() + "/." + info.fileName() + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporaryPath = QFile::encodeName(prefix + QString::number(QRandomGenerator::global()->generate(), 36));
+        const int descriptor = open(temporaryPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
+}
+
+} // namespace
+
+int TiffWriter::rowsPerStrip(qsizetype bytesPerRow)
+{
+    if (bytesPerRow <= 0)
+        return 1;
+    return int(std::clamp<qsizetype>(StripBytes / bytesPerRow, 1, 1 << 20));
+}
+
+bool TiffWriter::write(const QImage& picture, const QString& path, QString* error)
+{
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
+        *error = QStringLiteral("there are no pixels to write");
+        return false;
+    }
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no path to write to");
+        return false;
+    }
+    QImage source = picture;
+    std::optional<RowKind> kind = rowKind(source.format());
+    if (!kind) {
+        source = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        kind = rowKind(source.format());
+    }
+
+    TIFFSetErrorHandler(keepTiffError);
+    TIFFSetWarningHandler(nullptr);
+    lastTiffError.clear();
+
+    QByteArray temporaryPath;
+    const int descriptor = createTemporaryFile(path, &temporaryPath);
+    if (descriptor < 0) {
+        *error = systemError(QStringLiteral("cannot create a file beside ") + path);
+        return false;
+    }
+    bool written = writeTiff(descriptor, QFile::decodeName(temporaryPath), source, *kind, error);
+    if (close(descriptor) != 0 && written) {
+        *error = systemError(QStringLiteral("cannot write ") + path);
+        written = false;
+    }
+    if (written && rename(temporaryPath.constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = systemError(QStringLiteral("cannot put the picture at ") + path);
+        written = false;
+    }
+    if (!written)
+        unlink(temporaryPath.constData());
+    return written;
+}
+
+} // namespace tarvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+struct xcb_connection_t;
+
+namespace tarvel {
+
+// The X11 side of freezing the screens: which part of the root window each
+// monitor shows, and the root window's pixels, read in one request.
+class X11ScreenGrabber final {
+public:
+    X11ScreenGrabber() = delete;
+
+    // The root window of the connection's default screen, in its pixels.
+    static QRect rootRect(xcb_connection_t* connection);
+
+    // The rectangles of the active RandR monitors (or, before RandR 1.5, of
+    // the enabled CRTCs) in root-window pixels; empty without RandR.
+    static QList<QRect> monitorRects(xcb_connection_t* connection);
+
+    // The pixels of the rectangle of the root window as they are on screen
+    // now, through shared memory where the server offers it (a plain
+    // GetImage otherwise). The image owns its memory. A null image when the
+    // server refuses or its pixel format is not one QImage holds as it is.
+    static QImage grabRoot(xcb_connection_t* connection, const QRect& rect);
+
+    // Waits until the server has handled every request sent so far.
+    static void sync(xcb_connection_t* connection);
+};
+
+} // namespace tarvel
