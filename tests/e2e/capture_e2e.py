@@ -4,6 +4,7 @@ on an X server of their own, the screen showing a known picture, driven
 with xdotool."""
 
 import os
+import plistlib
 import subprocess
 import sys
 import time
@@ -66,8 +67,17 @@ def wait_for_capture_windows(session, count=1):
     time.sleep(0.3)
 
 
+def is_tips_item(folder):
+    path = os.path.join(folder, "info.plist")
+    if not os.path.exists(path):
+        return False
+    with open(path, "rb") as file:
+        return plistlib.load(file).get("title") == "Tips"
+
+
 def new_item_folders(session, before):
-    return [folder for folder in session.item_folders() if folder not in before]
+    """The items made since, but the tips item of the first start."""
+    return [folder for folder in session.item_folders() if folder not in before and not is_tips_item(folder)]
 
 
 def capture_session(name, settings=None):
