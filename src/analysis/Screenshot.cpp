@@ -1,9 +1,9 @@
 #include "Screenshot.h"
 
 #include "PngFileCheck.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 
@@ -152,10 +152,8 @@ QImage Screenshot::normalizedImage(const QImage& image)
 
 std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, maximumFileSize))
         return nullptr;
     if (file.size() == 0)
         return nullptr;
@@ -194,8 +192,8 @@ std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& pat
     if (chosenIndex < 0)
         return nullptr;
 
-    QFile decodeFile(path);
-    if (!decodeFile.open(QIODevice::ReadOnly))
+    QFile decodeFile;
+    if (!RegularFile::open(decodeFile, path, maximumFileSize))
         return nullptr;
     QImageReader decoder(&decodeFile);
     prepareReader(decoder);

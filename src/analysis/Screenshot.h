@@ -14,6 +14,10 @@ namespace tarvel {
 // they are read and may be shared across threads.
 class Screenshot final {
 public:
+    // Image files are read only when they are regular files of at most this
+    // size, which holds the largest capture in any format Tarvel reads.
+    static constexpr qint64 maximumFileSize = qint64(2) << 30;
+
     // Reads the file through a small process-wide cache; null when the file
     // is missing, unreadable, not an image or all its images are empty.
     // Safe to call from any thread.

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 
@@ -195,12 +196,12 @@ std::shared_ptr<LibraryItem> Library::importedItemAtPath(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only regular files are read: a FIFO would block and a device would
+    // never end.
+    const std::optional<QByteArray> contents = RegularFile::read(path, Screenshot::maximumFileSize);
+    if (!contents || !isDecodableImage(*contents))
         return nullptr;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || !isDecodableImage(bytes))
-        return nullptr;
+    const QByteArray& bytes = *contents;
 
     auto item = newItem();
     if (item->basePath().isEmpty())

@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -220,9 +221,12 @@ void LibraryItem::_writeInfo() const
     PropertyList::write(info, infoPath());
 }
 
+// Only a real folder holding a real file is an item: a folder or image that
+// is a link leads outside the library, where Tarvel must not write.
 bool LibraryItem::_isValid() const
 {
-    return !m_basePath.isEmpty() && QFileInfo::exists(screenshotPath());
+    return !m_basePath.isEmpty() && RegularFile::isFolderEntry(m_basePath)
+        && RegularFile::isRegularFileEntry(screenshotPath());
 }
 
 QString LibraryItem::_pathInFolder(const QString& name) const

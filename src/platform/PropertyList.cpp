@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -552,10 +553,10 @@ QVariant PropertyList::read(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileSize)
+    const std::optional<QByteArray> contents = RegularFile::read(path, maximumFileSize);
+    if (!contents)
         return {};
-    return fromData(file.readAll());
+    return fromData(*contents);
 }
 
 } // namespace tarvel
