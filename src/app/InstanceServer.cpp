@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -102,6 +103,21 @@ std::optional<QStringList> InstanceServer::pathsFromRequest(const QByteArray& me
     return paths;
 }
 
+QStringList InstanceServer::distinctPaths(const QStringList& paths)
+{
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        if (distinct.size() == maximumPathsPerRequest)
+            break;
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            distinct.append(path);
+        }
+    }
+    return distinct;
+}
+
 QByteArray InstanceServer::replyMessage(bool shown)
 {
     QJsonObject object;
@@ -154,7 +170,7 @@ void InstanceServer::_serve(QLocalSocket* socket)
         // The handler may run a nested event loop (a dialog), during which
         // the client can go away.
         const QPointer<QLocalSocket> guard(socket);
-        const bool shown = m_handler ? m_handler(*paths) : false;
+        const bool shown = m_handler ? m_handler(distinctPaths(*paths)) : false;
         if (!guard)
             return;
         socket->write(replyMessage(shown));

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -54,7 +55,10 @@ int main(int argc, char** argv)
     // Tarvel lives on with its window hidden, ready to show it again.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList paths = absolutePaths(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = absolutePaths(QCoreApplication::arguments().mid(1));
+    const QStringList paths = tarvel::InstanceServer::distinctPaths(arguments);
+    if (paths.size() < QSet<QString>(arguments.begin(), arguments.end()).size())
+        complain(QStringLiteral("only the first %1 files are opened").arg(tarvel::InstanceServer::maximumPathsPerRequest));
     const QString socketPath = tarvel::InstanceServer::socketPath();
     switch (tarvel::InstanceClient::handToRunningInstance(socketPath, paths)) {
     case tarvel::InstanceClient::Result::Shown:
