@@ -42,15 +42,22 @@ bool sameCursor(const QCursor& a, const QCursor& b)
     return a.pixmap().cacheKey() == b.pixmap().cacheKey() && a.hotSpot() == b.hotSpot();
 }
 
+// NaN passes std::clamp unchanged, and converting it (or anything beyond
+// int) to int is undefined; it counts as 0 here.
+double clampedForInt(double value, double low, double high)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, low, high);
+}
+
 QRect enclosingRect(const QRectF& rect)
 {
     // Clamped so that the frames of guides, which reach far beyond the
     // view, stay within what integer rectangles hold.
     constexpr double limit = 1 << 30;
-    const double left = std::clamp(std::floor(rect.left()), -limit, limit);
-    const double top = std::clamp(std::floor(rect.top()), -limit, limit);
-    const double right = std::clamp(std::ceil(rect.right()), -limit, limit);
-    const double bottom = std::clamp(std::ceil(rect.bottom()), -limit, limit);
+    const double left = clampedForInt(std::floor(rect.left()), -limit, limit);
+    const double top = clampedForInt(std::floor(rect.top()), -limit, limit);
+    const double right = clampedForInt(std::ceil(rect.right()), -limit, limit);
+    const double bottom = clampedForInt(std::ceil(rect.bottom()), -limit, limit);
     return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
@@ -497,7 +504,7 @@ void CanvasView::_drawScreenshot(QPainter& painter, const QRectF& dirtyRect)
     // Only the pixels under the dirty area are drawn, each as a block of
     // device pixels without smoothing.
     const double scale = pointsPerCanvasPixel();
-    const auto pixelIndex = [](double value, int limit) { return int(std::clamp(value, 0.0, double(limit))); };
+    const auto pixelIndex = [](double value, int limit) { return int(clampedForInt(value, 0.0, double(limit))); };
     const int left = pixelIndex(std::floor(dirtyRect.left() / scale), m_displayImage.width());
     const int top = pixelIndex(std::floor(dirtyRect.top() / scale), m_displayImage.height());
     const int right = pixelIndex(std::ceil(dirtyRect.right() / scale), m_displayImage.width());
