@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace tarvel {
 
@@ -278,25 +279,39 @@ QRectF CanvasView::visibleRect() const
 
 void CanvasView::addCanvasObjectView(CanvasObjectView* view)
 {
-    if (!view || std::find(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), view) != m_canvasObjectViews.end())
+    addCanvasObjectViews({ view });
+}
+
+// Views come in bulk when a stored canvas is shown; they are sorted once,
+// not once for each.
+void CanvasView::addCanvasObjectViews(const std::vector<CanvasObjectView*>& views)
+{
+    std::unordered_set<CanvasObjectView*> present(m_canvasObjectViews.begin(), m_canvasObjectViews.end());
+    bool added = false;
+    for (CanvasObjectView* view : views) {
+        if (!view || !present.insert(view).second)
+            continue;
+        view->setParent(this);
+        view->_setCanvasView(this);
+        m_canvasObjectViews.push_back(view);
+        added = true;
+
+        if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
+            auto* label = new MeasurementLabel(QRectF(), this);
+            label->setOwningObjectView(view);
+            // Presses on a label are the canvas view's to route, like those on
+            // object views, so that gestures started there are tracked alike.
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setVisible(!view->isMeasurementLabelHidden());
+            m_measurementLabels.push_back(label);
+            if (const auto& object = view->canvasObject())
+                m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
+        }
+    }
+    if (!added)
         return;
-    view->setParent(this);
-    view->_setCanvasView(this);
-    m_canvasObjectViews.push_back(view);
     _sortCanvasObjectViews();
     m_needsObjectViewReorder = true;
-
-    if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
-        auto* label = new MeasurementLabel(QRectF(), this);
-        label->setOwningObjectView(view);
-        // Presses on a label are the canvas view's to route, like those on
-        // object views, so that gestures started there are tracked alike.
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setVisible(!view->isMeasurementLabelHidden());
-        m_measurementLabels.push_back(label);
-        if (const auto& object = view->canvasObject())
-            m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
-    }
     setNeedsLayout();
 }
 

@@ -810,10 +810,17 @@ void CanvasWindowController::_updateCanvasWithLibraryItem(const std::shared_ptr<
             m_magnificationManager->setCanvasView(view);
             if (m_canvasScrollView)
                 m_canvasScrollView->setDocumentView(view);
+            std::vector<CanvasObjectView*> views;
             for (const auto& object : m_canvas->allCanvasObjects()) {
-                if (!m_canvas->isGroupNameHidden(object->kindGroupName()))
-                    canvasDidAddObject(*m_canvas, object);
+                if (m_canvas->isGroupNameHidden(object->kindGroupName()))
+                    continue;
+                if (CanvasObjectView* objectView = ObjectViewFactory::viewForCanvasObject(object)) {
+                    objectView->setFrame(QRectF());
+                    m_GUIDToViewMap.insert(object->GUID(), objectView);
+                    views.push_back(objectView);
+                }
             }
+            view->addCanvasObjectViews(views);
             view->sizeToFit();
         } else {
             m_canvasView = nullptr;
