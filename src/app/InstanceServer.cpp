@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -142,6 +143,21 @@ std::optional<InstanceServer::Command> InstanceServer::commandFromRequest(const 
     return std::nullopt;
 }
 
+QStringList InstanceServer::distinctPaths(const QStringList& paths)
+{
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        if (distinct.size() == maximumPathsPerRequest)
+            break;
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            distinct.append(path);
+        }
+    }
+    return distinct;
+}
+
 QByteArray InstanceServer::replyMessage(bool shown)
 {
     QJsonObject object;
@@ -199,7 +215,7 @@ void InstanceServer::_serve(QLocalSocket* socket)
         if (command)
             shown = m_commandHandler ? m_commandHandler(*command) : false;
         else
-            shown = m_handler ? m_handler(*paths) : false;
+            shown = m_handler ? m_handler(distinctPaths(*paths)) : false;
         if (!guard)
             return;
         socket->write(replyMessage(shown));

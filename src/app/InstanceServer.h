@@ -59,6 +59,13 @@ public:
     // Requests and replies are much smaller; anything longer is refused.
     static constexpr qint64 maximumMessageSize = 1 << 20;
 
+    // Each file is imported once however often a request names it, and a
+    // request opens no more than this many files.
+    static constexpr qsizetype maximumPathsPerRequest = 256;
+    // The paths in their first order without repeats, the first
+    // maximumPathsPerRequest of them.
+    static QStringList distinctPaths(const QStringList& paths);
+
 private:
     void _acceptConnections();
     void _serve(QLocalSocket* socket);

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -90,7 +91,10 @@ int main(int argc, char** argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     const bool isCommand = commandLine.action() != CommandLine::Action::Open;
-    const QStringList paths = absolutePaths(commandLine.paths());
+    const QStringList givenPaths = absolutePaths(commandLine.paths());
+    const QStringList paths = tarvel::InstanceServer::distinctPaths(givenPaths);
+    if (paths.size() < QSet<QString>(givenPaths.begin(), givenPaths.end()).size())
+        complain(QStringLiteral("only the first %1 files are opened").arg(tarvel::InstanceServer::maximumPathsPerRequest));
     const QString socketPath = tarvel::InstanceServer::socketPath();
     const tarvel::InstanceClient::Result handedOver = isCommand
         ? tarvel::InstanceClient::sendCommandToRunningInstance(socketPath, serverCommand(commandLine.action()))

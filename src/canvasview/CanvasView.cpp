@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace tarvel {
 
@@ -43,15 +44,22 @@ bool sameCursor(const QCursor& a, const QCursor& b)
     return a.pixmap().cacheKey() == b.pixmap().cacheKey() && a.hotSpot() == b.hotSpot();
 }
 
+// NaN passes std::clamp unchanged, and converting it (or anything beyond
+// int) to int is undefined; it counts as 0 here.
+double clampedForInt(double value, double low, double high)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, low, high);
+}
+
 QRect enclosingRect(const QRectF& rect)
 {
     // Clamped so that the frames of guides, which reach far beyond the
     // view, stay within what integer rectangles hold.
     constexpr double limit = 1 << 30;
-    const double left = std::clamp(std::floor(rect.left()), -limit, limit);
-    const double top = std::clamp(std::floor(rect.top()), -limit, limit);
-    const double right = std::clamp(std::ceil(rect.right()), -limit, limit);
-    const double bottom = std::clamp(std::ceil(rect.bottom()), -limit, limit);
+    const double left = clampedForInt(std::floor(rect.left()), -limit, limit);
+    const double top = clampedForInt(std::floor(rect.top()), -limit, limit);
+    const double right = clampedForInt(std::ceil(rect.right()), -limit, limit);
+    const double bottom = clampedForInt(std::ceil(rect.bottom()), -limit, limit);
     return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
@@ -272,25 +280,39 @@ QRectF CanvasView::visibleRect() const
 
 void CanvasView::addCanvasObjectView(CanvasObjectView* view)
 {
-    if (!view || std::find(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), view) != m_canvasObjectViews.end())
+    addCanvasObjectViews({ view });
+}
+
+// Views come in bulk when a stored canvas is shown; they are sorted once,
+// not once for each.
+void CanvasView::addCanvasObjectViews(const std::vector<CanvasObjectView*>& views)
+{
+    std::unordered_set<CanvasObjectView*> present(m_canvasObjectViews.begin(), m_canvasObjectViews.end());
+    bool added = false;
+    for (CanvasObjectView* view : views) {
+        if (!view || !present.insert(view).second)
+            continue;
+        view->setParent(this);
+        view->_setCanvasView(this);
+        m_canvasObjectViews.push_back(view);
+        added = true;
+
+        if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
+            auto* label = new MeasurementLabel(QRectF(), this);
+            label->setOwningObjectView(view);
+            // Presses on a label are the canvas view's to route, like those on
+            // object views, so that gestures started there are tracked alike.
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setVisible(!view->isMeasurementLabelHidden());
+            m_measurementLabels.push_back(label);
+            if (const auto& object = view->canvasObject())
+                m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
+        }
+    }
+    if (!added)
         return;
-    view->setParent(this);
-    view->_setCanvasView(this);
-    m_canvasObjectViews.push_back(view);
     _sortCanvasObjectViews();
     m_needsObjectViewReorder = true;
-
-    if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
-        auto* label = new MeasurementLabel(QRectF(), this);
-        label->setOwningObjectView(view);
-        // Presses on a label are the canvas view's to route, like those on
-        // object views, so that gestures started there are tracked alike.
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setVisible(!view->isMeasurementLabelHidden());
-        m_measurementLabels.push_back(label);
-        if (const auto& object = view->canvasObject())
-            m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
-    }
     setNeedsLayout();
 }
 
@@ -500,7 +522,7 @@ void CanvasView::_drawScreenshot(QPainter& painter, const QRectF& dirtyRect)
     // Only the pixels under the dirty area are drawn, each as a block of
     // device pixels without smoothing.
     const double scale = pointsPerCanvasPixel();
-    const auto pixelIndex = [](double value, int limit) { return int(std::clamp(value, 0.0, double(limit))); };
+    const auto pixelIndex = [](double value, int limit) { return int(clampedForInt(value, 0.0, double(limit))); };
     const int left = pixelIndex(std::floor(dirtyRect.left() / scale), m_displayImage.width());
     const int top = pixelIndex(std::floor(dirtyRect.top() / scale), m_displayImage.height());
     const int right = pixelIndex(std::ceil(dirtyRect.right() / scale), m_displayImage.width());

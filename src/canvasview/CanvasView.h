@@ -99,6 +99,7 @@ public:
     // control returns to the event loop, so a view may be removed during
     // its own gesture.
     void addCanvasObjectView(CanvasObjectView* view);
+    void addCanvasObjectViews(const std::vector<CanvasObjectView*>& views);
     void removeCanvasObjectView(CanvasObjectView* view);
     void updateCanvasObjectView(CanvasObjectView* view);
     // Topmost first.

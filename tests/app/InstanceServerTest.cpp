@@ -34,6 +34,28 @@ TEST(InstanceServerTest, RequestsCarryAbsolutePathsOnly)
     EXPECT_FALSE(InstanceServer::pathsFromRequest(QByteArray(InstanceServer::maximumMessageSize + 1, ' ')));
 }
 
+TEST(InstanceServerTest, EachPathOfARequestIsOpenedOnceAndRequestsAreCapped)
+{
+    const QString a = QStringLiteral("/a.png");
+    const QString b = QStringLiteral("/b.png");
+    QStringList many;
+    for (int index = 0; index < 1000; ++index)
+        many.append(QStringLiteral("/%1.png").arg(index));
+    const struct {
+        QStringList paths;
+        QStringList distinct;
+    } cases[] = {
+        { {}, {} },
+        { { a, b }, { a, b } },
+        { { b, a, b, a, a }, { b, a } },
+        { QList<QString>(300, a), { a } },
+        { many, many.mid(0, InstanceServer::maximumPathsPerRequest) },
+        { QList<QString>(5000, a) + QStringList { b }, { a, b } },
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(InstanceServer::distinctPaths(entry.paths), entry.distinct);
+}
+
 TEST(InstanceServerTest, RepliesSayWhetherSomethingShowed)
 {
     EXPECT_EQ(InstanceServer::shownFromReply(InstanceServer::replyMessage(true).trimmed()), true);
@@ -73,7 +95,9 @@ TEST(InstanceServerTest, AStartHandsItsFilesToTheRunningCopy)
     EXPECT_EQ(hand({ QStringLiteral("/a.png"), QStringLiteral("/b.png") }), InstanceClient::Result::Shown);
     EXPECT_EQ(hand({}), InstanceClient::Result::Shown);
     EXPECT_EQ(hand({ QStringLiteral("/refused.png") }), InstanceClient::Result::NotShown);
-    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(hand(QList<QString>(300, QStringLiteral("/c.png"))), InstanceClient::Result::Shown);
+    ASSERT_EQ(received.size(), 4);
+    EXPECT_EQ(received[3], QStringList { QStringLiteral("/c.png") });
     EXPECT_EQ(received[0], (QStringList { QStringLiteral("/a.png"), QStringLiteral("/b.png") }));
     EXPECT_TRUE(received[1].isEmpty());
 }
