@@ -43,6 +43,14 @@ std::vector<xcb_window_t> rootWindows(xcb_connection_t* connection)
     return roots;
 }
 
+// Once a key is let go, another application may grab it at once: the
+// server has handled the ungrabs by the time the caller goes on.
+void waitUntilDone(xcb_connection_t* connection, const std::vector<xcb_void_cookie_t>& requests)
+{
+    for (const xcb_void_cookie_t& request : requests)
+        X11ReplyPointer<xcb_generic_error_t>(xcb_request_check(connection, request));
+}
+
 } // namespace
 
 std::unique_ptr<X11HotKeyService> X11HotKeyService::create()
@@ -208,9 +216,10 @@ bool X11HotKeyService::grab(Registration& registration)
             taken.push_back(&grab);
     }
     if (refused) {
+        std::vector<xcb_void_cookie_t> ungrabs;
         for (const Grab* grab : taken)
-            xcb_ungrab_key(connection, registration.keycode, grab->root, grab->modifiers);
-        xcb_flush(connection);
+            ungrabs.push_back(xcb_ungrab_key_checked(connection, registration.keycode, grab->root, grab->modifiers));
+        waitUntilDone(connection, ungrabs);
         return false;
     }
     registration.grabbed = true;
@@ -225,11 +234,12 @@ void X11HotKeyService::ungrab(Registration& registration)
     xcb_connection_t* connection = this->connection();
     if (!connection)
         return;
+    std::vector<xcb_void_cookie_t> ungrabs;
     for (xcb_window_t root : m_roots) {
         for (quint16 modifiers : variantsOf(registration.modifiers, registration.lockBits))
-            xcb_ungrab_key(connection, registration.keycode, root, modifiers);
+            ungrabs.push_back(xcb_ungrab_key_checked(connection, registration.keycode, root, modifiers));
     }
-    xcb_flush(connection);
+    waitUntilDone(connection, ungrabs);
 }
 
 HotKeyReference X11HotKeyService::registerHotKey(quint16 keyCode, quint32 modifierMask, quint32 identifier)

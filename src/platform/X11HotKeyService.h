@@ -18,10 +18,12 @@ namespace tarvel {
 // is refused by the server, and the registration then fails.
 //
 // While a grabbed key is held the keyboard belongs to this client until the
-// key goes up. Holding the key does not fire again: the server's automatic
-// repeats come either as a release and a press with the same time stamp, or
-// (with detectable auto-repeat) as presses without releases, and both are
-// recognised and swallowed.
+// key goes up: another client's keyboard grab fails with AlreadyGrabbed
+// meanwhile, and Qt deactivates the application if the key stays down for
+// longer than a moment (focus returns on release). Holding the key does not
+// fire again: the server's automatic repeats come either as a release and a
+// press with the same time stamp, or (with detectable auto-repeat) as
+// presses without releases, and both are recognised and swallowed.
 class X11HotKeyService final : public HotKeyService, public QAbstractNativeEventFilter {
 public:
     // On Qt's own connection, with presses taken from Qt's native event

@@ -36,7 +36,9 @@ public:
     // list last given again (the same list or a copy of it, which shares its
     // elements) does nothing at all. A shortcut the platform refuses stays
     // unregistered without a message, and is not tried again while it stays
-    // in the list.
+    // in the list. A shortcut that takes the place of one with the same
+    // shortcutID (they differ only in flags without meaning here) keeps the
+    // registration made for it.
     void setShortcuts(const QList<Shortcut>& shortcuts);
     // The list last given; empty at first.
     const QList<Shortcut>& shortcuts() const { return m_shortcuts; }

@@ -19,6 +19,7 @@
 #undef explicit
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace tarvel {
@@ -150,6 +151,14 @@ protected:
     void TearDown() override
     {
         service.reset();
+        // The server drops a closed connection's grabs only when it gets to
+        // it; the next test's clients must not find them still there.
+        for (const Connection& client : { std::cref(connection), std::cref(other) }) {
+            if (client) {
+                xcb_ungrab_key(client.get(), XCB_GRAB_ANY, rootOf(client.get()), XCB_MOD_MASK_ANY);
+                free(xcb_get_input_focus_reply(client.get(), xcb_get_input_focus(client.get()), nullptr));
+            }
+        }
         if (other) {
             // Leaves both locks off for the next test; the server lives on
         // (-noreset) when its last client goes.
