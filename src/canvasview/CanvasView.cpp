@@ -6,11 +6,13 @@
 #include "canvasview/CanvasViewDelegate.h"
 #include "canvasview/DarkStyle.h"
 #include "canvasview/DevicePixels.h"
+#include "canvasview/EventPosition.h"
 #include "canvasview/GestureEventRouter.h"
 #include "canvasview/LineObjectView.h"
 #include "canvasview/MeasurementLabel.h"
 #include "model/Canvas.h"
 #include "model/Line.h"
+#include "platform/MouseLocation.h"
 #include "settings/Preferences.h"
 
 #include <QAbstractScrollArea>
@@ -19,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +65,10 @@ CanvasView::CanvasView(std::shared_ptr<Canvas> canvas, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // On a screen of fractional scale the view may start between two device
+    // pixels; the screenshot's pixels, the objects drawn on them and the
+    // pixels the mouse measures all start at the same device pixel instead.
+    setAlignsBoundsToDevicePixels(true);
     m_gestureRouter = new GestureEventRouter(this);
     if (m_canvas && m_canvas->screenshot()) {
         // Converted once into the format the painter scales fastest.
@@ -116,7 +123,7 @@ QPointF CanvasView::roundedCanvasPointForPoint(QPointF point) const
 
 QPointF CanvasView::canvasPointForEvent(const QMouseEvent* event) const
 {
-    return canvasPointForPoint(convertFromWidget(event->position()));
+    return canvasPointForPoint(convertFromWidget(EventPositionInWidget(*event, *this)));
 }
 
 QPointF CanvasView::roundedCanvasPointForEvent(const QMouseEvent* event) const
@@ -143,26 +150,49 @@ bool CanvasView::convertMouseLocationToCanvasPoint(QPointF* point) const
 std::unique_ptr<QMouseEvent> CanvasView::convertedMouseEvent(const QMouseEvent* event, const QWidget* receiver) const
 {
     QPointF position;
-    if (receiver == this)
-        position = event->position();
-    else if (receiver)
-        position = mapFromGlobal(receiver->mapToGlobal(event->position()));
-    else
+    if (receiver == this) {
+        position = EventPositionInWidget(*event, *this);
+    } else if (receiver && receiver->window() == window()) {
+        // Within one window the conversion keeps every fraction.
+        position = OriginInWindow(*receiver) + EventPositionInWidget(*event, *receiver) - OriginInWindow(*this);
+    } else if (receiver) {
+        position = mapFromGlobal(receiver->mapToGlobal(EventPositionInWidget(*event, *receiver)));
+    } else {
         position = mapFromGlobal(event->globalPosition());
-    auto converted = std::make_unique<QMouseEvent>(event->type(), convertFromWidget(position), event->scenePosition(),
-        event->globalPosition(), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    }
+    // The global position goes with the exact one, so that differences of
+    // window locations keep device pixels too.
+    auto converted = std::make_unique<QMouseEvent>(event->type(), position, event->scenePosition(),
+        mapToGlobal(position), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
     converted->setTimestamp(event->timestamp());
     return converted;
 }
 
 bool CanvasView::_isMouseOverView(QPointF* location) const
 {
-    const QPoint global = QCursor::pos();
-    const QWidget* widget = QApplication::widgetAt(global);
+    const QWidget* top = window();
+    const QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (!handle)
+        return false;
+    const std::optional<QPointF> inWindow = MouseLocation::current().locationInWindow(*handle);
+    if (!inWindow)
+        return false;
+    // Another window may lie over this one: the window under the pointer
+    // is asked of Qt, which knows the stacking order.
+    const QPointF global = handle->mapToGlobal(*inWindow);
+    const QWidget* under = QApplication::widgetAt(global.toPoint());
+    if (!under || under->window() != top)
+        return false;
+    // Widgets cover whole points, so the point's whole-point cell tells
+    // which one it is in without rounding it to the nearest.
+    const QPoint cell(int(std::floor(inWindow->x())), int(std::floor(inWindow->y())));
+    const QWidget* widget = top->childAt(cell);
+    if (!widget && top->rect().contains(cell))
+        widget = top;
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
     if (location)
-        *location = convertFromWidget(mapFromGlobal(QPointF(global)));
+        *location = convertFromWidget(*inWindow - OriginInWindow(*this));
     return true;
 }
 
@@ -243,7 +273,7 @@ void CanvasView::_scrollTo(QPointF point)
 
 QPointF CanvasView::canvasPointAtCenter() const
 {
-    return canvasPointForPoint(visibleRect().center());
+    return canvasPointForPoint(convertFromWidget(visibleRect().center()));
 }
 
 QAbstractScrollArea* CanvasView::enclosingScrollArea() const
@@ -565,12 +595,10 @@ void CanvasView::_handlePress(QMouseEvent* event)
 {
     if (isTrackingGesture())
         return;
+    // Everything below learns the press to the device pixel.
+    const std::unique_ptr<QMouseEvent> converted = convertedMouseEvent(event, this);
+    event = converted.get();
     const QPointF point = convertFromWidget(event->position());
-    std::unique_ptr<QMouseEvent> converted;
-    if (point != event->position()) {
-        converted = convertedMouseEvent(event, this);
-        event = converted.get();
-    }
 
     // Labels lie above every object view; a press on one is a press on its
     // object's view.

@@ -3,6 +3,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWidget>
 
 #include <cmath>
 
@@ -37,6 +38,27 @@ QRectF AlignedToDevicePixels(const QRectF& rect, double scale)
     const double right = AlignedToDevicePixels(rect.right(), scale);
     const double bottom = AlignedToDevicePixels(rect.bottom(), scale);
     return QRectF(left, top, right - left, bottom - top);
+}
+
+QPointF DevicePixelAlignmentOffset(QPointF originInWindow, double scale)
+{
+    if (!(scale > 0))
+        return QPointF();
+    const auto offset = [scale](double origin) {
+        const double device = origin * scale;
+        return (std::floor(device + 0.5) - device) / scale;
+    };
+    return QPointF(offset(originInWindow.x()), offset(originInWindow.y()));
+}
+
+QPointF DevicePixelAlignmentOffset(const QWidget& widget)
+{
+    return DevicePixelAlignmentOffset(OriginInWindow(widget), widget.devicePixelRatioF());
+}
+
+QPointF OriginInWindow(const QWidget& widget)
+{
+    return QPointF(widget.mapTo(widget.window(), QPoint(0, 0)));
 }
 
 } // namespace tarvel

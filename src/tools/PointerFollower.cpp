@@ -1,8 +1,9 @@
 #include "PointerFollower.h"
 
+#include "platform/MouseLocation.h"
+
 #include <QCoreApplication>
-#include <QCursor>
-#include <QMouseEvent>
+#include <QEvent>
 
 namespace tarvel {
 
@@ -38,8 +39,9 @@ void PointerFollower::setEnabled(bool enabled)
 
 bool PointerFollower::eventFilter(QObject* watched, QEvent* event)
 {
+    // Qt's events give whole points; the pointer is asked to the device pixel.
     if (event->type() == QEvent::MouseMove)
-        _report(static_cast<QMouseEvent*>(event)->globalPosition());
+        _poll();
     return QObject::eventFilter(watched, event);
 }
 
@@ -53,7 +55,7 @@ void PointerFollower::_report(QPointF position)
 
 void PointerFollower::_poll()
 {
-    _report(QPointF(QCursor::pos()));
+    _report(MouseLocation::current().globalLocation());
 }
 
 } // namespace tarvel
