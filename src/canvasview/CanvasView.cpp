@@ -112,8 +112,16 @@ double CanvasView::pointsPerCanvasPixel() const
 
 QPointF CanvasView::canvasPointForPoint(QPointF point) const
 {
-    const double scale = pointsPerCanvasPixel();
-    return QPointF(point.x() / scale, point.y() / scale);
+    // The mouse is always on a device pixel, but in points (a device pixel
+    // is 4/7 of a point at scale 1.75) it comes a rounding error away from
+    // it, which must not move it off a pixel boundary.
+    const double scale = backingScaleFactor();
+    const auto canvasCoordinate = [this, scale](double value) {
+        const double devicePixels = value * scale;
+        const double nearest = std::round(devicePixels);
+        return (std::abs(devicePixels - nearest) < 1e-6 ? nearest : devicePixels) / m_magnification;
+    };
+    return QPointF(canvasCoordinate(point.x()), canvasCoordinate(point.y()));
 }
 
 QPointF CanvasView::roundedCanvasPointForPoint(QPointF point) const

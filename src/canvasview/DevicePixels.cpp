@@ -56,6 +56,16 @@ QPointF DevicePixelAlignmentOffset(const QWidget& widget)
     return DevicePixelAlignmentOffset(OriginInWindow(widget), widget.devicePixelRatioF());
 }
 
+QPointF DevicePixelAlignmentOffset(const QPainter& painter, QPointF point)
+{
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || !(transform.m11() > 0) || !(transform.m22() > 0))
+        return QPointF();
+    const QPointF device = transform.map(point);
+    const QPointF aligned(std::floor(device.x() + 0.5), std::floor(device.y() + 0.5));
+    return QPointF((aligned.x() - device.x()) / transform.m11(), (aligned.y() - device.y()) / transform.m22());
+}
+
 QPointF OriginInWindow(const QWidget& widget)
 {
     return QPointF(widget.mapTo(widget.window(), QPoint(0, 0)));

@@ -32,6 +32,11 @@ QPointF DevicePixelAlignmentOffset(QPointF originInWindow, double scale);
 // The same for the widget's own top-left corner.
 QPointF DevicePixelAlignmentOffset(const QWidget& widget);
 
+// The same for content that starts at a point of the painter, on the device
+// pixels of what the painter draws into (its device transform only scales
+// and translates).
+QPointF DevicePixelAlignmentOffset(const QPainter& painter, QPointF point);
+
 // Where the widget's top-left corner lies in its window, in points.
 QPointF OriginInWindow(const QWidget& widget);
 

@@ -181,14 +181,13 @@ void RulerView::_drawTickMarksInContext(QPainter& painter)
 
     // On a screen of fractional scale the ruler and the canvas may each
     // start between two device pixels. The canvas draws its pixels from the
-    // device pixel nearest its start (DevicePixelAlignmentOffset); the
-    // marks are drawn from the one nearest the ruler's start, and placed
+    // device pixel boundary nearest its start (DevicePixelAlignmentOffset);
+    // the marks are drawn from the one nearest the ruler's start, and placed
     // from where the canvas's pixels really are.
     const auto along = [this](QPointF point) { return m_vertical ? point.y() : point.x(); };
-    const QPointF origin = OriginInWindow(*this);
-    const QPointF canvasOrigin = origin + (m_vertical ? QPointF(0, m_offset) : QPointF(m_offset, 0));
-    const double rulerShift = along(DevicePixelAlignmentOffset(origin, scale));
-    const double canvasShift = along(DevicePixelAlignmentOffset(canvasOrigin, scale));
+    const QPointF canvasOrigin = m_vertical ? QPointF(0, m_offset) : QPointF(m_offset, 0);
+    const double rulerShift = along(DevicePixelAlignmentOffset(painter, QPointF(0, 0)));
+    const double canvasShift = along(DevicePixelAlignmentOffset(painter, canvasOrigin));
     const double offset = m_offset + canvasShift - rulerShift;
     painter.save();
     painter.translate(m_vertical ? QPointF(0, rulerShift) : QPointF(rulerShift, 0));

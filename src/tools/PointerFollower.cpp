@@ -3,7 +3,7 @@
 #include "platform/MouseLocation.h"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QMouseEvent>
 
 namespace tarvel {
 
@@ -39,9 +39,10 @@ void PointerFollower::setEnabled(bool enabled)
 
 bool PointerFollower::eventFilter(QObject* watched, QEvent* event)
 {
-    // Qt's events give whole points; the pointer is asked to the device pixel.
+    // The event's global position is rounded to whole points, as the
+    // readout's window is placed; no need to ask the window system again.
     if (event->type() == QEvent::MouseMove)
-        _poll();
+        _report(static_cast<QMouseEvent*>(event)->globalPosition());
     return QObject::eventFilter(watched, event);
 }
 
