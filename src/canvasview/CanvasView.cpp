@@ -191,11 +191,11 @@ bool CanvasView::_isMouseOverView(QPointF* location) const
     const QWidget* under = QApplication::widgetAt(global.toPoint());
     if (!under || under->window() != top)
         return false;
-    // Widgets cover whole points, so the point's whole-point cell tells
-    // which one it is in without rounding it to the nearest.
-    const QPoint cell(int(std::floor(inWindow->x())), int(std::floor(inWindow->y())));
-    const QWidget* widget = top->childAt(cell);
-    if (!widget && top->rect().contains(cell))
+    // The widget under the mouse is the one Qt gives the mouse's events to:
+    // the one at the nearest whole point.
+    const QPoint nearest = inWindow->toPoint();
+    const QWidget* widget = top->childAt(nearest);
+    if (!widget && top->rect().contains(nearest))
         widget = top;
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
