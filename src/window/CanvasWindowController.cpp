@@ -1499,7 +1499,8 @@ void CanvasWindowController::beginGestureWithEvent(QNativeGestureEvent* event)
     m_liveMagnificationLevel = std::numeric_limits<double>::quiet_NaN();
     if (!event || !m_canvasView || !m_canvas)
         return;
-    const QPointF point = m_canvasView->canvasPointForPoint(m_canvasView->mapFromGlobal(event->globalPosition()));
+    const QPointF point = m_canvasView->canvasPointForPoint(
+        m_canvasView->convertFromWidget(m_canvasView->mapFromGlobal(event->globalPosition())));
     const QSizeF size = m_canvas->size();
     if (point.x() < 0 || point.y() < 0 || point.x() >= size.width() || point.y() >= size.height())
         return;
