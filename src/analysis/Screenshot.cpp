@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include "PngFileCheck.h"
+#include "StripTiffReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -193,6 +194,12 @@ std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& pat
     }
     if (chosenIndex < 0)
         return nullptr;
+
+    // Most captures are uncompressed RGB(A) strips, which this reads many
+    // times faster with the same result; it declines every other page.
+    QImage fastImage = StripTiffReader::read(path, chosenIndex, QSize(int(chosenWidth), int(chosenHeight)));
+    if (!fastImage.isNull())
+        return std::shared_ptr<const Screenshot>(new Screenshot(std::move(fastImage), chosenWidth, chosenHeight));
 
     QFile decodeFile(path);
     if (!decodeFile.open(QIODevice::ReadOnly))
