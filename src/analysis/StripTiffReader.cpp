@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRgb>
+#include <QtEndian>
 
 #include <tiffio.h>
 
@@ -289,10 +290,22 @@ void copyDevicePixelRatio(const QString& path, QImage& image)
 
 // Widens packed RGB to RGBX in place: the count pixels of RGB sit at the end
 // of the 4 × count bytes, where writing from the front never overtakes them.
+// Four pixels at a time are three 32-bit words in and four out.
 void expandInPlace(uchar* bytes, std::size_t count)
 {
+    constexpr quint32 opaque = 0xff000000u;
     const uchar* rgb = bytes + count;
-    for (std::size_t x = 0; x < count; ++x) {
+    std::size_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const quint32 first = qFromLittleEndian<quint32>(rgb + 3 * x);
+        const quint32 second = qFromLittleEndian<quint32>(rgb + 3 * x + 4);
+        const quint32 third = qFromLittleEndian<quint32>(rgb + 3 * x + 8);
+        qToLittleEndian<quint32>((first & 0xffffffu) | opaque, bytes + 4 * x);
+        qToLittleEndian<quint32>((first >> 24) | ((second & 0xffffu) << 8) | opaque, bytes + 4 * x + 4);
+        qToLittleEndian<quint32>((second >> 16) | ((third & 0xffu) << 16) | opaque, bytes + 4 * x + 8);
+        qToLittleEndian<quint32>((third >> 8) | opaque, bytes + 4 * x + 12);
+    }
+    for (; x < count; ++x) {
         const uchar red = rgb[3 * x];
         const uchar green = rgb[3 * x + 1];
         const uchar blue = rgb[3 * x + 2];
