@@ -401,12 +401,14 @@ TEST_F(StripTiffReaderTest, GivesTheResolutionColourSpaceAndPixelRatioQtGives)
         int dotsPerMeter;
         QColorSpace colourSpace;
         bool alpha;
+        qreal pixelRatio;
     } cases[] = {
-        { "plain.tiff", 3780, {}, false },
-        { "centimetres.tiff", 5000, QColorSpace::SRgb, true },
-        { "inches.tiff", 5669, QColorSpace::DisplayP3, false },
-        { "retina@2x.tiff", 5669, QColorSpace::AdobeRgb, true },
-        { "two.dots@2x.tiff", 3780, {}, false },
+        { "plain.tiff", 3780, {}, false, 1 },
+        { "centimetres.tiff", 5000, QColorSpace::SRgb, true, 1 },
+        { "inches.tiff", 5669, QColorSpace::DisplayP3, false, 1 },
+        { "retina@2x.tiff", 5669, QColorSpace::AdobeRgb, true, 2 },
+        // Qt looks at the name before the first dot only.
+        { "two.dots@2x.tiff", 3780, {}, false, 1 },
     };
     for (const auto& example : cases) {
         QImage image = alphaNoise(19, 11, 3).convertToFormat(example.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -415,8 +417,13 @@ TEST_F(StripTiffReaderTest, GivesTheResolutionColourSpaceAndPixelRatioQtGives)
         image.setColorSpace(example.colourSpace);
         const QString file = path(example.name);
         ASSERT_TRUE(writeWithQt(file, image));
-        const QImage fast = StripTiffReader::read(file, 0, image.size(), m_pool);
-        EXPECT_TRUE(identical(fast, qtRead(file))) << example.name;
+        const QImage expected = qtRead(file);
+        // Qt's reader gives what was written, so that equality means something.
+        EXPECT_EQ(expected.colorSpace().isValid(), example.colourSpace.isValid()) << example.name;
+        // Written in whole dots per inch unless both are whole per centimetre.
+        EXPECT_NEAR(expected.dotsPerMeterY(), example.dotsPerMeter + 100, 30) << example.name;
+        EXPECT_EQ(expected.devicePixelRatio(), example.pixelRatio) << example.name;
+        EXPECT_TRUE(identical(StripTiffReader::read(file, 0, image.size(), m_pool), expected)) << example.name;
     }
 }
 
