@@ -6,13 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRgb>
 #include <QtEndian>
 
 #include <tiffio.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -112,40 +110,32 @@ std::optional<Layout> layoutOf(TIFF* tiff)
     return Layout { width, height, int(samples), *alpha };
 }
 
-using PremultiplyTable = std::array<quint8, 256 * 256>;
+// Premultiplies straight alpha in place, red and blue of a pixel in one
+// word and green in another, rounding colour × alpha / 255 either as
+// libtiff's RGBA reading does for unassociated alpha, (c·a + 127) / 255, or
+// as Qt's qPremultiply does, which Screenshot::normalizedImage applies to
+// alpha that Qt's reader calls straight. The two differ for 24 pairs.
+enum class Rounding { Libtiff, Qt };
 
-// Indexed by alpha × 256 + colour.
-const PremultiplyTable& libtiffPremultiplyTable()
+template<Rounding rounding>
+void premultiplyInPlace(uchar* rgba, std::size_t count)
 {
-    static const PremultiplyTable table = [] {
-        PremultiplyTable values {};
-        for (unsigned alpha = 0; alpha < 256; ++alpha)
-            for (unsigned colour = 0; colour < 256; ++colour)
-                values[alpha * 256 + colour] = quint8((colour * alpha + 127) / 255);
-        return values;
-    }();
-    return table;
-}
-
-const PremultiplyTable& qtPremultiplyTable()
-{
-    static const PremultiplyTable table = [] {
-        PremultiplyTable values {};
-        for (unsigned alpha = 0; alpha < 256; ++alpha)
-            for (unsigned colour = 0; colour < 256; ++colour)
-                values[alpha * 256 + colour] = quint8(qRed(qPremultiply(qRgba(int(colour), 0, 0, int(alpha)))));
-        return values;
-    }();
-    return table;
-}
-
-void premultiplyRow(uchar* rgba, std::size_t width, const PremultiplyTable& table)
-{
-    for (std::size_t x = 0; x < width; ++x) {
-        const quint8* scale = table.data() + std::size_t(rgba[4 * x + 3]) * 256;
-        rgba[4 * x] = scale[rgba[4 * x]];
-        rgba[4 * x + 1] = scale[rgba[4 * x + 1]];
-        rgba[4 * x + 2] = scale[rgba[4 * x + 2]];
+    for (std::size_t x = 0; x < count; ++x) {
+        uchar* pixel = rgba + 4 * x;
+        const quint32 value = qFromLittleEndian<quint32>(pixel);
+        const quint32 alpha = value >> 24;
+        quint32 redBlue = (value & 0xff00ffu) * alpha;
+        quint32 green = ((value >> 8) & 0xffu) * alpha;
+        if constexpr (rounding == Rounding::Libtiff) {
+            redBlue += 0x800080u;
+            green += 0x80u;
+            redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+            green = ((green + (green >> 8)) >> 8) & 0xffu;
+        } else {
+            redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+            green = ((green + (green >> 8) + 0x80u) >> 8) & 0xffu;
+        }
+        qToLittleEndian<quint32>(redBlue | (green << 8) | (alpha << 24), pixel);
     }
 }
 
@@ -360,10 +350,10 @@ bool readStrips(TIFF* tiff, const Layout& layout, const Strips& strips, uchar* b
         case Alpha::Associated:
             break;
         case Alpha::Unassociated:
-            premultiplyRow(target, rows * width, libtiffPremultiplyTable());
+            premultiplyInPlace<Rounding::Libtiff>(target, rows * width);
             break;
         case Alpha::Unspecified:
-            premultiplyRow(target, rows * width, qtPremultiplyTable());
+            premultiplyInPlace<Rounding::Qt>(target, rows * width);
             break;
         }
     }
