@@ -198,8 +198,9 @@ void grappleScan(benchmark::State& state, bool vertical)
     }
 }
 
-// Capture files as the capture helper writes them: 8-bit RGB or RGBA,
-// uncompressed, contiguous, in libtiff's default strips of about 8 kB.
+// Capture files of the kind the capture helper writes: 8-bit RGB or RGBA,
+// uncompressed, contiguous, here in libtiff's default strips of about 8 kB
+// (one row each at this width).
 enum class CaptureKind { Rgb, AssociatedAlpha, UnassociatedAlpha };
 
 const char* captureName(CaptureKind kind)

@@ -10,9 +10,9 @@ class WorkerPool;
 
 // Reads the commonest capture files many times faster than Qt's reader:
 // uncompressed TIFF pages of 8-bit RGB or RGBA samples, contiguous, in
-// strips, top-left orientation. The rows go straight from the mapped file
-// into the image Screenshot hands out, a share of them on each thread of the
-// worker pool, each with its own libtiff handle.
+// strips, top-left orientation. The strips go straight from the file into
+// the image Screenshot hands out, a share of them on each thread of the
+// worker pool, each share with its own libtiff handle over the one open file.
 //
 // The result is exactly what Qt's reader followed by
 // Screenshot::normalizedImage gives: the same format, bytes, resolution,
