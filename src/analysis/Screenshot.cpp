@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include "PngFileCheck.h"
+#include "StripTiffReader.h"
 #include "platform/RegularFile.h"
 
 #include <QBuffer>
@@ -312,6 +313,14 @@ std::shared_ptr<const Screenshot> Screenshot::_decode(QIODevice& file, QIODevice
         return nullptr;
     const quint64 chosenWidth = choice.width;
     const quint64 chosenHeight = choice.height;
+
+    // Most captures are uncompressed RGB(A) strips, which this reads many
+    // times faster with the same result; it declines every other page.
+    if (auto* opened = qobject_cast<QFile*>(&decodeFile)) {
+        QImage fastImage = StripTiffReader::read(*opened, choice.index, QSize(int(chosenWidth), int(chosenHeight)));
+        if (!fastImage.isNull())
+            return std::shared_ptr<const Screenshot>(new Screenshot(std::move(fastImage), chosenWidth, chosenHeight));
+    }
 
     QImageReader decoder(&decodeFile);
     prepareReader(decoder);
