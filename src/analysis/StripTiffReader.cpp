@@ -436,7 +436,7 @@ QImage StripTiffReader::read(QFile& file, int index, QSize expectedSize, WorkerP
         return {};
 
     copyMetadata(first.tiff(), image);
-    copyDevicePixelRatio(path, image);
+    copyDevicePixelRatio(file.fileName(), image);
     ++reads;
     return image;
 }
