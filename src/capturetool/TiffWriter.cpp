@@ -41,7 +41,7 @@ QString systemError(const QString& what)
 }
 
 // How one row of the picture becomes the file's samples.
-enum class RowKind { Rgb32, Argb32, Argb32Premultiplied, Rgb888, Rgbx8888, Rgba8888 };
+enum class RowKind { Rgb32, Argb32, Argb32Premultiplied, Rgb888, Rgbx8888, Rgba8888, Rgba8888Premultiplied };
 
 std::optional<RowKind> rowKind(QImage::Format format)
 {
@@ -58,6 +58,8 @@ std::optional<RowKind> rowKind(QImage::Format format)
         return RowKind::Rgbx8888;
     case QImage::Format_RGBA8888:
         return RowKind::Rgba8888;
+    case QImage::Format_RGBA8888_Premultiplied:
+        return RowKind::Rgba8888Premultiplied;
     default:
         return std::nullopt;
     }
@@ -76,17 +78,18 @@ void convertRow(RowKind kind, const uchar* source, int width, uchar* out)
         }
         break;
     case RowKind::Argb32:
+    case RowKind::Argb32Premultiplied:
         for (int x = 0; x < width; ++x, out += 4) {
-            const QRgb pixel = pixels[x];
+            const QRgb pixel = kind == RowKind::Argb32 ? qPremultiply(pixels[x]) : pixels[x];
             out[0] = uchar(qRed(pixel));
             out[1] = uchar(qGreen(pixel));
             out[2] = uchar(qBlue(pixel));
             out[3] = uchar(qAlpha(pixel));
         }
         break;
-    case RowKind::Argb32Premultiplied:
-        for (int x = 0; x < width; ++x, out += 4) {
-            const QRgb pixel = qUnpremultiply(pixels[x]);
+    case RowKind::Rgba8888:
+        for (int x = 0; x < width; ++x, out += 4, source += 4) {
+            const QRgb pixel = qPremultiply(qRgba(source[0], source[1], source[2], source[3]));
             out[0] = uchar(qRed(pixel));
             out[1] = uchar(qGreen(pixel));
             out[2] = uchar(qBlue(pixel));
@@ -94,7 +97,7 @@ void convertRow(RowKind kind, const uchar* source, int width, uchar* out)
         }
         break;
     case RowKind::Rgb888:
-    case RowKind::Rgba8888:
+    case RowKind::Rgba8888Premultiplied:
         std::memcpy(out, source, size_t(width) * (kind == RowKind::Rgb888 ? 3 : 4));
         break;
     case RowKind::Rgbx8888:
@@ -153,7 +156,7 @@ bool writeTiff(int descriptor, const QString& name, const QImage& picture, RowKi
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(TiffWriter::rowsPerStrip(qsizetype(picture.width()) * samplesPerPixel)));
     if (alpha) {
-        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        const uint16_t extra[] = { EXTRASAMPLE_ASSOCALPHA };
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
     }
     bool written = writeStrips(tiff, picture, kind, samplesPerPixel, error);
@@ -201,7 +204,7 @@ bool TiffWriter::write(const QImage& picture, const QString& path, QString* erro
     QImage source = picture;
     std::optional<RowKind> kind = rowKind(source.format());
     if (!kind) {
-        source = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        source = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         kind = rowKind(source.format());
     }
 
