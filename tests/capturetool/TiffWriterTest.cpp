@@ -12,7 +12,10 @@
 
 #include <tiffio.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace tarvel {
 namespace {
@@ -180,6 +183,26 @@ TEST(TiffWriter, FailuresSayWhyAndLeaveNoFileBehind)
     }
     EXPECT_EQ(entries(folder), (QStringList { "a-folder", "read-only" }));
     EXPECT_TRUE(QDir(folder + "/a-folder").isEmpty());
+}
+
+// Strips are written while later ones are still being converted; a write
+// that fails half way must stop all of that and leave no file.
+TEST(TiffWriter, AWriteThatRunsOutOfRoomFailsAndLeavesNothing)
+{
+    const QString folder = test::makeTemporaryFolder();
+    const QImage picture = patternPicture(QSize(1500, 1500), QImage::Format_RGB32, false);
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small { 1024 * 1024, limit.rlim_max };
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = TiffWriter::write(picture, folder + "/screenshot.tiff", &error);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.startsWith("cannot write " + folder + "/screenshot.tiff: ")) << qPrintable(error);
+    EXPECT_EQ(entries(folder), QStringList());
 }
 
 } // namespace
