@@ -112,6 +112,7 @@ TEST(CaptureToolCommandLine, BadCommandLinesExitWithStatusTwoAndWriteNothing)
 
 TEST(CaptureToolCommandLine, PathsThatCannotBeWrittenFailBeforeAnythingIsShown)
 {
+    ASSERT_FALSE(qEnvironmentVariable("TARVEL_SCREENCAPTURE").isEmpty()) << "run through ctest, which names the program";
     const QString folder = test::makeTemporaryFolder();
     ASSERT_TRUE(QDir(folder).mkdir("a-folder"));
     const struct {
