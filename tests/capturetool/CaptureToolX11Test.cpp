@@ -96,6 +96,23 @@ public:
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
+    // Another client's active grab, as a key held down on a global shortcut
+    // makes one.
+    bool grabKeyboard()
+    {
+        std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
+            xcb_grab_keyboard_reply(connection_,
+                xcb_grab_keyboard(connection_, 0, root_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
+            &std::free);
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+
+    void ungrabKeyboard()
+    {
+        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
     QImage screen()
     {
         std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
@@ -146,6 +163,24 @@ public:
     bool waitUntilReady()
     {
         return waitFor([this] { return errors_.contains("tarvel-phase capture-windows-shown") && errors_.contains("tarvel-phase capture-grabbed"); });
+    }
+
+    bool waitUntilShown()
+    {
+        return waitFor([this] { return errors_.contains("tarvel-phase capture-windows-shown"); });
+    }
+
+    bool waitUntilGrabbed()
+    {
+        return waitFor([this] { return errors_.contains("tarvel-phase capture-grabbed"); });
+    }
+
+    // Reads what has come so far.
+    const QByteArray& errorsSoFar()
+    {
+        process_.waitForReadyRead(10);
+        errors_ += process_.readAllStandardError();
+        return errors_;
     }
 
     bool waitUntilFinished()
@@ -365,6 +400,51 @@ TEST_F(CaptureToolOnX11, CancellingWritesAndPrintsNothing)
         // The screen is the desktop's again.
         EXPECT_TRUE(screenShows([&](const QImage& screen) { return screen == fixture; }));
     }
+}
+
+// The key press that starts a capture through a global shortcut holds the
+// keyboard until the keys are let go; the program waits for it, a while.
+TEST_F(CaptureToolOnX11, WaitsForTheKeyboardThatAnotherClientHolds)
+{
+    ASSERT_TRUE(server->grabKeyboard());
+    ToolRun run(server->display(), path, 1);
+    ASSERT_TRUE(run.waitUntilShown()) << run.errors().constData();
+    QThread::msleep(500);
+    EXPECT_FALSE(run.errorsSoFar().contains("capture-grabbed"));
+    server->ungrabKeyboard();
+    ASSERT_TRUE(run.waitUntilGrabbed()) << run.errors().constData();
+    xdotool({ "key", "Escape" });
+    ASSERT_TRUE(run.waitUntilFinished());
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_F(CaptureToolOnX11, GivesUpWhenTheKeyboardStaysHeld)
+{
+    ASSERT_TRUE(server->grabKeyboard());
+    ToolRun run(server->display(), path, 1);
+    ASSERT_TRUE(run.waitUntilFinished());
+    server->ungrabKeyboard();
+    EXPECT_EQ(run.exitCode(), 3);
+    EXPECT_TRUE(run.errors().contains("tarvel-screencapture: another program holds the keyboard")) << run.errors().constData();
+    EXPECT_TRUE(run.output().isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// A selection window taken off the screen no longer holds the keyboard and
+// pointer: the capture is cancelled rather than left without input.
+TEST_F(CaptureToolOnX11, LosingAWindowCancels)
+{
+    ToolRun run(server->display(), path, 1);
+    ASSERT_TRUE(run.waitUntilReady()) << run.errors().constData();
+    xdotool({ "mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "200" });
+    xdotool({ "search", "--name", "^tarvel-screencapture$", "windowunmap", "%@" });
+    ASSERT_TRUE(run.waitUntilFinished());
+    xdotool({ "mouseup", "1" });
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(run.errors().contains("the keyboard and pointer are no longer held")) << run.errors().constData();
+    EXPECT_TRUE(run.output().isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
 }
 
 } // namespace
