@@ -39,21 +39,15 @@ QRect deviceRectOnRoot(const QScreen* screen, const QList<QRect>& monitors, cons
 
 std::optional<FrozenScreens> grabX11(xcb_connection_t* connection, const QList<QScreen*>& screens)
 {
-    const QRect root = X11ScreenGrabber::rootRect(connection);
-    const QList<QRect> monitors = X11ScreenGrabber::monitorRects(connection);
     QList<QScreen*> shown;
-    QList<ScreenArea> areas;
-    QRect bounds;
-    for (QScreen* screen : screens) {
-        const QRect rect = deviceRectOnRoot(screen, monitors, root);
-        if (rect.isEmpty())
-            continue;
-        shown.append(screen);
-        areas.append(areaOfScreen(screen, rect));
-        bounds |= rect;
-    }
+    const SelectionGeometry geometry = FrozenScreens::geometryOnRoot(
+        screens, X11ScreenGrabber::monitorRects(connection), X11ScreenGrabber::rootRect(connection), &shown);
+    const QList<ScreenArea>& areas = geometry.areas();
     if (areas.isEmpty())
         return std::nullopt;
+    QRect bounds;
+    for (const ScreenArea& area : areas)
+        bounds |= area.deviceRect;
     const QImage whole = X11ScreenGrabber::grabRoot(connection, bounds);
     if (whole.isNull())
         return std::nullopt;
@@ -67,7 +61,7 @@ std::optional<FrozenScreens> grabX11(xcb_connection_t* connection, const QList<Q
         pictures.append(QImage(start, area.deviceRect.width(), area.deviceRect.height(), whole.bytesPerLine(), whole.format(),
             [](void* info) { delete static_cast<QImage*>(info); }, new QImage(whole)));
     }
-    return FrozenScreens(shown, pictures, SelectionGeometry(areas));
+    return FrozenScreens(shown, pictures, geometry);
 }
 
 std::optional<FrozenScreens> grabThroughQt(const QList<QScreen*>& screens)
@@ -85,7 +79,7 @@ std::optional<FrozenScreens> grabThroughQt(const QList<QScreen*>& screens)
     }
     if (areas.isEmpty())
         return std::nullopt;
-    return FrozenScreens(shown, pictures, SelectionGeometry(areas));
+    return FrozenScreens(shown, pictures, SelectionGeometry(areas, QPointF(screens.first()->geometry().topLeft())));
 }
 
 } // namespace
@@ -95,6 +89,21 @@ FrozenScreens::FrozenScreens(QList<QScreen*> screens, QList<QImage> pictures, Se
     , pictures_(std::move(pictures))
     , geometry_(std::move(geometry))
 {
+}
+
+SelectionGeometry FrozenScreens::geometryOnRoot(
+    const QList<QScreen*>& screens, const QList<QRect>& monitors, const QRect& root, QList<QScreen*>* shown)
+{
+    QList<ScreenArea> areas;
+    shown->clear();
+    for (QScreen* screen : screens) {
+        const QRect rect = deviceRectOnRoot(screen, monitors, root);
+        if (rect.isEmpty())
+            continue;
+        shown->append(screen);
+        areas.append(areaOfScreen(screen, rect));
+    }
+    return SelectionGeometry(areas, screens.isEmpty() ? QPointF() : QPointF(screens.first()->geometry().topLeft()));
 }
 
 std::optional<FrozenScreens> FrozenScreens::grab(QString* error)

@@ -25,6 +25,12 @@ public:
     // Empty, with the reason in error, when there is nothing to show.
     static std::optional<FrozenScreens> grab(QString* error);
 
+    // Where the screens' device pixels lie on an X root window of that size
+    // with those monitors; screens of no pixels there are left out. The
+    // first screen is the primary one.
+    static SelectionGeometry geometryOnRoot(const QList<QScreen*>& screens, const QList<QRect>& monitors, const QRect& root,
+        QList<QScreen*>* shown);
+
     qsizetype count() const { return screens_.size(); }
     QScreen* screen(qsizetype index) const { return screens_.at(index); }
     // The screen's device pixels, its top-left pixel first. On X11 it

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvel {
@@ -51,6 +52,10 @@ QRect Loupe::rect(QPoint pixel, QSize pictureSize, qreal scale)
     int top = pixel.y() + distance;
     if (top + size.height() > pictureSize.height())
         top = pixel.y() - distance - size.height();
+    // On a screen too small for either side it stays on the screen all the
+    // same, over the pointer if need be.
+    left = std::clamp(left, 0, std::max(0, pictureSize.width() - size.width()));
+    top = std::clamp(top, 0, std::max(0, pictureSize.height() - size.height()));
     return QRect(QPoint(left, top), size);
 }
 

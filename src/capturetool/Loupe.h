@@ -23,7 +23,8 @@ public:
 
     // Where the loupe and its text go for a pointer over that pixel of a
     // picture of that size: below and to the right of the pointer, or on the
-    // other side where the picture's edge leaves no room.
+    // other side where the picture's edge leaves no room, always inside the
+    // picture.
     static QRect rect(QPoint pixel, QSize pictureSize, qreal scale);
 
     static void paint(QPainter& painter, const QImage& picture, QPoint pixel, const QString& text, qreal scale);

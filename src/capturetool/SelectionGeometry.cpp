@@ -21,8 +21,9 @@ int pixelUnder(qreal devicePosition)
 
 } // namespace
 
-SelectionGeometry::SelectionGeometry(QList<ScreenArea> areas)
+SelectionGeometry::SelectionGeometry(QList<ScreenArea> areas, QPointF globalOrigin)
     : areas_(std::move(areas))
+    , globalOrigin_(globalOrigin)
 {
 }
 
@@ -80,8 +81,7 @@ QRect SelectionGeometry::selectedRect(int area, QPoint press, QPoint release) co
 
 QPointF SelectionGeometry::globalPoint(int area, QPoint position) const
 {
-    const QPointF origin = areas_.isEmpty() ? QPointF() : areas_.first().geometry.topLeft();
-    return areas_.at(area).geometry.topLeft() - origin + localPoint(area, position);
+    return areas_.at(area).geometry.topLeft() - globalOrigin_ + localPoint(area, position);
 }
 
 QPointF SelectionGeometry::localPoint(int area, QPoint position) const

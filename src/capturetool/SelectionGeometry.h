@@ -35,11 +35,12 @@ struct ScreenArea {
 class SelectionGeometry final {
 public:
     SelectionGeometry() = default;
-    // The first area is the primary screen's, the origin of global
-    // coordinates.
-    explicit SelectionGeometry(QList<ScreenArea> areas);
+    // The origin of global coordinates is the primary screen's top-left
+    // corner in points of Qt's virtual desktop.
+    SelectionGeometry(QList<ScreenArea> areas, QPointF globalOrigin);
 
     const QList<ScreenArea>& areas() const { return areas_; }
+    QPointF globalOrigin() const { return globalOrigin_; }
 
     // Where a screen's device pixels lie when nothing better is known: from
     // its top-left corner, its size in points times its scale.
@@ -81,6 +82,7 @@ public:
 
 private:
     QList<ScreenArea> areas_;
+    QPointF globalOrigin_;
 };
 
 } // namespace tarvel

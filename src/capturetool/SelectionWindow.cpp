@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -49,10 +48,13 @@ QFont labelFont(qreal scale)
 } // namespace
 
 SelectionWindow::SelectionWindow(SelectionSession* session, int area, QScreen* screen, QImage picture)
-    : session_(session)
+    : QWindow(screen)
+    , session_(session)
     , area_(area)
+    , backingStore_(this)
     , picture_(std::move(picture))
 {
+    setSurfaceType(QSurface::RasterSurface);
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setTitle(QStringLiteral("tarvel-screencapture"));
     setScreen(screen);
@@ -130,17 +132,41 @@ void SelectionWindow::updateDevicePixels(const QRegion& region)
         const QRectF scaled(rect.x() / s, rect.y() / s, rect.width() / s, rect.height() / s);
         points += scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    update(points);
+    dirty_ += points;
+    requestUpdate();
 }
 
-void SelectionWindow::paintEvent(QPaintEvent* event)
+bool SelectionWindow::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return QWindow::event(event);
+    if (painted_ && !dirty_.isEmpty() && isExposed())
+        render(dirty_);
+    dirty_ = QRegion();
+    return true;
+}
+
+void SelectionWindow::render(const QRegion& region)
+{
+    if (backingStore_.size() != size())
+        backingStore_.resize(size());
+    backingStore_.beginPaint(region);
+    {
+        QPainter painter(backingStore_.paintDevice());
+        painter.setClipRegion(region);
+        paint(painter, region);
+    }
+    backingStore_.endPaint();
+    backingStore_.flush(region);
+}
+
+void SelectionWindow::paint(QPainter& painter, const QRegion& region)
 {
     const qreal s = scale();
-    QPainter painter(this);
     // From here on one unit is one device pixel, so the frozen picture goes
     // to the screen pixel for pixel, at any scale factor.
     painter.setTransform(QTransform::fromScale(1 / s, 1 / s));
-    for (const QRect& rect : event->region()) {
+    for (const QRect& rect : region) {
         const QRect device = QRectF(rect.x() * s, rect.y() * s, rect.width() * s, rect.height() * s).toAlignedRect();
         const QRect shown = device & picture_.rect();
         if (shown != device)
@@ -157,13 +183,6 @@ void SelectionWindow::paintEvent(QPaintEvent* event)
         paintSelection(painter, *selection_);
     if (pointer_)
         Loupe::paint(painter, picture_, *pointer_, pointerText_, s);
-
-    if (!painted_) {
-        painted_ = true;
-        // Queued, so that it runs once this paint has been flushed.
-        QMetaObject::invokeMethod(
-            session_, [session = session_, area = area_] { session->windowPainted(area); }, Qt::QueuedConnection);
-    }
 }
 
 void SelectionWindow::paintSelection(QPainter& painter, const QRect& selection)
@@ -182,15 +201,26 @@ void SelectionWindow::paintSelection(QPainter& painter, const QRect& selection)
     painter.drawText(label, Qt::AlignCenter, sizeText(selection));
 }
 
-void SelectionWindow::exposeEvent(QExposeEvent* event)
+void SelectionWindow::exposeEvent(QExposeEvent*)
 {
-    if (isExposed()) {
-        exposed_ = true;
-    } else if (exposed_) {
-        exposed_ = false;
-        session_->windowHidden(area_);
+    if (!isExposed()) {
+        if (exposed_) {
+            exposed_ = false;
+            session_->windowHidden(area_);
+        }
+        return;
     }
-    QRasterWindow::exposeEvent(event);
+    exposed_ = true;
+    const QRect whole(QPoint(0, 0), size());
+    if (painted_) {
+        // Nothing has changed since the pixels were painted.
+        backingStore_.flush(whole);
+        return;
+    }
+    render(whole);
+    painted_ = true;
+    dirty_ = QRegion();
+    session_->windowPainted(area_);
 }
 
 void SelectionWindow::mousePressEvent(QMouseEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QBackingStore>
 #include <QImage>
-#include <QRasterWindow>
+#include <QWindow>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -14,10 +15,11 @@ class SelectionSession;
 
 // One frameless window over one whole screen, above everything, showing the
 // screen's frozen picture pixel for pixel, the selection on it and the loupe
-// while the pointer is over it. It paints in device pixels and repaints only
-// what changed, so that dragging stays smooth on large screens. Input goes
-// to the session.
-class SelectionWindow final : public QRasterWindow {
+// while the pointer is over it. It paints in device pixels, once in full
+// when first shown, later only what changed, so that dragging stays smooth
+// on large screens; when the window system asks for pixels it already has
+// it only sends them again. Input goes to the session.
+class SelectionWindow final : public QWindow {
     Q_OBJECT
 public:
     SelectionWindow(SelectionSession* session, int area, QScreen* screen, QImage picture);
@@ -33,7 +35,7 @@ public:
     const QImage& picture() const { return picture_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -46,10 +48,15 @@ private:
     QRect sizeLabelRect(const QRect& selection) const;
     QRect loupeRect() const;
     void updateDevicePixels(const QRegion& region);
+    void render(const QRegion& region);
+    void paint(QPainter& painter, const QRegion& region);
     void paintSelection(QPainter& painter, const QRect& selection);
 
     SelectionSession* session_;
     int area_;
+    QBackingStore backingStore_;
+    // What needs painting at the next update request, in points.
+    QRegion dirty_;
     QImage picture_;
     std::optional<QRect> selection_;
     bool dimmed_ = false;

@@ -11,11 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace tarvel {
@@ -41,7 +45,7 @@ QString systemError(const QString& what)
 }
 
 // How one row of the picture becomes the file's samples.
-enum class RowKind { Rgb32, Argb32, Argb32Premultiplied, Rgb888, Rgbx8888, Rgba8888 };
+enum class RowKind { Rgb32, Argb32, Argb32Premultiplied, Rgb888, Rgbx8888, Rgba8888, Rgba8888Premultiplied };
 
 std::optional<RowKind> rowKind(QImage::Format format)
 {
@@ -58,6 +62,8 @@ std::optional<RowKind> rowKind(QImage::Format format)
         return RowKind::Rgbx8888;
     case QImage::Format_RGBA8888:
         return RowKind::Rgba8888;
+    case QImage::Format_RGBA8888_Premultiplied:
+        return RowKind::Rgba8888Premultiplied;
     default:
         return std::nullopt;
     }
@@ -76,17 +82,18 @@ void convertRow(RowKind kind, const uchar* source, int width, uchar* out)
         }
         break;
     case RowKind::Argb32:
+    case RowKind::Argb32Premultiplied:
         for (int x = 0; x < width; ++x, out += 4) {
-            const QRgb pixel = pixels[x];
+            const QRgb pixel = kind == RowKind::Argb32 ? qPremultiply(pixels[x]) : pixels[x];
             out[0] = uchar(qRed(pixel));
             out[1] = uchar(qGreen(pixel));
             out[2] = uchar(qBlue(pixel));
             out[3] = uchar(qAlpha(pixel));
         }
         break;
-    case RowKind::Argb32Premultiplied:
-        for (int x = 0; x < width; ++x, out += 4) {
-            const QRgb pixel = qUnpremultiply(pixels[x]);
+    case RowKind::Rgba8888:
+        for (int x = 0; x < width; ++x, out += 4, source += 4) {
+            const QRgb pixel = qPremultiply(qRgba(source[0], source[1], source[2], source[3]));
             out[0] = uchar(qRed(pixel));
             out[1] = uchar(qGreen(pixel));
             out[2] = uchar(qBlue(pixel));
@@ -94,7 +101,7 @@ void convertRow(RowKind kind, const uchar* source, int width, uchar* out)
         }
         break;
     case RowKind::Rgb888:
-    case RowKind::Rgba8888:
+    case RowKind::Rgba8888Premultiplied:
         std::memcpy(out, source, size_t(width) * (kind == RowKind::Rgb888 ? 3 : 4));
         break;
     case RowKind::Rgbx8888:
@@ -107,24 +114,103 @@ void convertRow(RowKind kind, const uchar* source, int width, uchar* out)
     }
 }
 
-bool writeStrips(TIFF* tiff, const QImage& picture, RowKind kind, int samplesPerPixel, QString* error)
-{
-    const int width = picture.width();
-    const int height = picture.height();
-    const qsizetype rowBytes = qsizetype(width) * samplesPerPixel;
-    const int stripRows = TiffWriter::rowsPerStrip(rowBytes);
-    std::vector<uchar> strip(size_t(rowBytes) * size_t(stripRows));
-    for (int top = 0, index = 0; top < height; top += stripRows, ++index) {
-        const int rows = std::min(stripRows, height - top);
-        for (int row = 0; row < rows; ++row)
-            convertRow(kind, picture.constScanLine(top + row), width, strip.data() + row * rowBytes);
-        if (TIFFWriteRawStrip(tiff, uint32_t(index), strip.data(), tmsize_t(rows * rowBytes)) < 0) {
-            *error = lastTiffError.isEmpty() ? QStringLiteral("the strips could not be written") : lastTiffError;
-            return false;
+// Strips are converted on worker threads a few ahead of the one being
+// written, so that writing, which has to go in order, hardly waits for
+// them: the conversion takes as long as the writing itself on one thread.
+class StripPipeline {
+public:
+    StripPipeline(const QImage& picture, RowKind kind, int samplesPerPixel)
+        : picture_(picture)
+        , kind_(kind)
+        , rowBytes_(qsizetype(picture.width()) * samplesPerPixel)
+        , stripRows_(TiffWriter::rowsPerStrip(rowBytes_))
+        , strips_((picture.height() + stripRows_ - 1) / stripRows_)
+    {
+    }
+
+    bool write(TIFF* tiff, QString* error)
+    {
+        const int workers = strips_ < 4 ? 0 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        const int slotCount = std::max(1, workers * 2);
+        buffers_.assign(size_t(slotCount), std::vector<uchar>(size_t(rowBytes_) * size_t(stripRows_)));
+        converted_.assign(size_t(slotCount), -1);
+        std::vector<std::thread> threads;
+        for (int worker = 0; worker < workers; ++worker)
+            threads.emplace_back([this, slotCount] { convertStrips(slotCount); });
+        bool written = true;
+        for (int strip = 0; strip < strips_; ++strip) {
+            const size_t slot = size_t(strip % slotCount);
+            if (workers == 0) {
+                convert(strip, buffers_[slot]);
+            } else {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return converted_[slot] == strip; });
+            }
+            const tmsize_t bytes = tmsize_t(rows(strip) * rowBytes_);
+            if (TIFFWriteRawStrip(tiff, uint32_t(strip), buffers_[slot].data(), bytes) != bytes) {
+                *error = lastTiffError.isEmpty() ? QStringLiteral("the strips could not be written") : lastTiffError;
+                written = false;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                writtenStrips_ = strip + 1;
+                stopped_ = !written;
+            }
+            changed_.notify_all();
+            if (!written)
+                break;
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        return written;
+    }
+
+private:
+    int rows(int strip) const { return std::min(stripRows_, picture_.height() - strip * stripRows_); }
+
+    void convert(int strip, std::vector<uchar>& buffer) const
+    {
+        const int top = strip * stripRows_;
+        for (int row = 0; row < rows(strip); ++row)
+            convertRow(kind_, picture_.constScanLine(top + row), picture_.width(), buffer.data() + row * rowBytes_);
+    }
+
+    void convertStrips(int slotCount)
+    {
+        for (;;) {
+            const int strip = nextStrip_++;
+            if (strip >= strips_)
+                return;
+            {
+                // A slot is free once the strip it held has been written.
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stopped_ || strip - writtenStrips_ < slotCount; });
+                if (stopped_)
+                    return;
+            }
+            const size_t slot = size_t(strip % slotCount);
+            convert(strip, buffers_[slot]);
+            {
+                std::lock_guard lock(mutex_);
+                converted_[slot] = strip;
+            }
+            changed_.notify_all();
         }
     }
-    return true;
-}
+
+    const QImage& picture_;
+    const RowKind kind_;
+    const qsizetype rowBytes_;
+    const int stripRows_;
+    const int strips_;
+    std::vector<std::vector<uchar>> buffers_;
+    std::vector<int> converted_;
+    std::atomic<int> nextStrip_ { 0 };
+    int writtenStrips_ = 0;
+    bool stopped_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
 
 bool writeTiff(int descriptor, const QString& name, const QImage& picture, RowKind kind, QString* error)
 {
@@ -153,10 +239,10 @@ bool writeTiff(int descriptor, const QString& name, const QImage& picture, RowKi
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(TiffWriter::rowsPerStrip(qsizetype(picture.width()) * samplesPerPixel)));
     if (alpha) {
-        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        const uint16_t extra[] = { EXTRASAMPLE_ASSOCALPHA };
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
     }
-    bool written = writeStrips(tiff, picture, kind, samplesPerPixel, error);
+    bool written = StripPipeline(picture, kind, samplesPerPixel).write(tiff, error);
     if (written && !TIFFWriteDirectory(tiff)) {
         *error = lastTiffError.isEmpty() ? QStringLiteral("the TIFF directory could not be written") : lastTiffError;
         written = false;
@@ -201,7 +287,7 @@ bool TiffWriter::write(const QImage& picture, const QString& path, QString* erro
     QImage source = picture;
     std::optional<RowKind> kind = rowKind(source.format());
     if (!kind) {
-        source = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        source = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         kind = rowKind(source.format());
     }
 
@@ -216,6 +302,8 @@ bool TiffWriter::write(const QImage& picture, const QString& path, QString* erro
         return false;
     }
     bool written = writeTiff(descriptor, QFile::decodeName(temporaryPath), source, *kind, error);
+    if (!written)
+        *error = QStringLiteral("cannot write %1: %2").arg(path, *error);
     if (close(descriptor) != 0 && written) {
         *error = systemError(QStringLiteral("cannot write ") + path);
         written = false;

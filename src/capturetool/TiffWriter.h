@@ -6,9 +6,11 @@
 namespace tarvel {
 
 // Writes pictures as the simplest TIFF files to read back fast: 8 bits per
-// sample, RGB (RGBA with unassociated alpha when the picture has an alpha
-// channel), uncompressed, samples contiguous, rows in strips of about
-// 512 KiB so that a reader can decode strips in parallel.
+// sample, RGB, uncompressed, samples contiguous, rows in strips of about
+// 512 KiB so that a reader can decode strips in parallel. A picture with an
+// alpha channel becomes RGBA with associated (premultiplied) alpha: screens
+// with alpha hold premultiplied pixels, and Qt's reader gives premultiplied
+// pixels, so they go through the file unchanged.
 //
 // The file appears at its path complete or not at all: it is written to a
 // temporary file in the same folder and renamed over the path, and the
