@@ -62,7 +62,7 @@ def paint_root(session):
     for row in range(40):
         draw += ["-fill", "rgb(%d,%d,%d)" % (20 + row * 3, 20, 60), "-draw",
                  "text %d,%d 'Lorem ipsum dolor sit amet, consectetur adipiscing elit %d'" % (800, 450 + row * 55, row)]
-    session.run(["convert", "-size", "%dx%d" % (WIDTH, HEIGHT), "xc:rgb(60,70,90)", "-pointsize", "28"] + draw
+    session.run(["convert", "-size", "%dx%d" % (WIDTH, HEIGHT), "xc:rgb(60,70,90)", "-font", "DejaVu-Sans", "-pointsize", "28"] + draw
                 + ["-depth", "8", path], timeout=120)
     session.run(["display", "-window", "root", path], check_result=False, timeout=120)
 
