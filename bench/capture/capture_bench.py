@@ -7,7 +7,8 @@ process of the machine, the clock of Python's time.monotonic too).
 Prints the medians of the runs:
 - shortcut press -> frozen selection window on screen (goal <= 250 ms),
 - mouse release on a full-screen selection -> canvas window showing the
-  capture (goal <= 150 ms),
+  capture (goal <= 150 ms): its first frame, in which the capture starts
+  flying from where it was into the canvas,
 - canvas shown -> distance planes ready (goal <= 50 ms),
 and the phases between them."""
 
@@ -75,7 +76,7 @@ def main():
     tarvel_e2e.SCREEN_WIDTH, tarvel_e2e.SCREEN_HEIGHT = WIDTH, HEIGHT
     session = Session("bench-capture", settings={"captureSelectionShortcut": '"key,$@,0015"'})
     session.env["TARVEL_PHASE_LOG"] = "1"
-    results = {key: [] for key in ("press", "release", "planes", "requested", "frozen", "written", "tool-ended")}
+    results = {key: [] for key in ("press", "release", "planes", "canvas", "requested", "frozen", "written", "tool-ended")}
     try:
         paint_root(session)
         # A running copy with its window hidden, as after a start at login.
@@ -97,13 +98,15 @@ def main():
             time.sleep(0.2)
             session.run(["xdotool", "mouseup", "1"])
             released = wait_for_phase(session, "capture-released", pressed)
+            shown_capture = wait_for_phase(session, "capture-shown", released)
             painted = wait_for_phase(session, "canvas-painted", released)
             ready = wait_for_phase(session, "distance-map-ready", released)
             stamps = phases(session)
             if run > 0:  # the first run warms the caches
                 results["press"].append(shown - pressed)
-                results["release"].append(painted - released)
-                results["planes"].append(max(0.0, ready - painted))
+                results["release"].append(shown_capture - released)
+                results["planes"].append(max(0.0, ready - shown_capture))
+                results["canvas"].append(painted - released)
                 requested = first_after(stamps, "capture-requested", pressed)
                 frozen = first_after(stamps, "capture-frozen", pressed)
                 written = first_after(stamps, "capture-written", released)
@@ -115,6 +118,10 @@ def main():
                     results["written"].append(written - released)
                 if ended:
                     results["tool-ended"].append(ended - released)
+            if os.environ.get("TARVEL_BENCH_VERBOSE") == "1":
+                for name, seconds in stamps:
+                    if seconds >= pressed:
+                        print("    %-28s %8.1f ms" % (name, (seconds - pressed) * 1000))
             time.sleep(0.5)
             session.key("Escape", "Escape")
             session.wait_for_no_window()
@@ -122,13 +129,18 @@ def main():
             for folder in session.item_folders()[:-1]:
                 shutil.rmtree(folder, ignore_errors=True)
         print("capture on a %dx%d screen, medians of %d runs:" % (WIDTH, HEIGHT, RUNS))
-        print("  shortcut press -> frozen selection window shown: %7.1f ms  (goal <= 250 ms)" % median_ms(results["press"]))
-        print("      press -> shortcut handled by tarvel:        %7.1f ms" % median_ms(results["requested"]))
-        print("      handled -> screens frozen by the helper:     %7.1f ms" % median_ms(results["frozen"]))
-        print("  mouse release -> canvas window painted:          %7.1f ms  (goal <= 150 ms)" % median_ms(results["release"]))
-        print("      release -> capture written:                  %7.1f ms" % median_ms(results["written"]))
-        print("      release -> helper ended, seen by tarvel:     %7.1f ms" % median_ms(results["tool-ended"]))
-        print("  canvas painted -> distance planes ready:         %7.1f ms  (goal <= 50 ms)" % median_ms(results["planes"]))
+        rows = [
+            ("shortcut press -> frozen selection window shown", "press", "goal <= 250 ms"),
+            ("    press -> shortcut handled by tarvel", "requested", ""),
+            ("    handled -> screens frozen by the helper", "frozen", ""),
+            ("mouse release -> canvas window showing the capture", "release", "goal <= 150 ms"),
+            ("    release -> capture written", "written", ""),
+            ("    release -> helper ended, seen by tarvel", "tool-ended", ""),
+            ("    release -> canvas view painted, after the fly-in", "canvas", ""),
+            ("canvas shown -> distance planes ready", "planes", "goal <= 50 ms"),
+        ]
+        for label, key, goal in rows:
+            print("  %-54s %7.1f ms  %s" % (label, median_ms(results[key]), goal))
         session.check_logs()
         return 0
     except Failure as failure:

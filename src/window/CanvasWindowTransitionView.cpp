@@ -1,5 +1,7 @@
 #include "window/CanvasWindowTransitionView.h"
 
+#include "platform/PhaseLog.h"
+
 #include <QPainter>
 
 namespace tarvel {
@@ -78,6 +80,7 @@ void CanvasWindowTransitionView::paintEvent(QPaintEvent*)
         // The capture's pixels, enlarged or reduced without smoothing.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(m_zoomImageFrame, m_zoomImage);
+        logPhase("capture-shown");
     }
 }
 
