@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -277,6 +278,33 @@ std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& pat
     if (!RegularFile::open(decodeFile, path, maximumFileSize))
         return nullptr;
     return _decode(file, decodeFile);
+}
+
+QSize Screenshot::headerImageSizeOfFileAtPath(const QString& path)
+{
+    QFile file;
+    if (!RegularFile::open(file, path, maximumFileSize) || file.size() == 0)
+        return QSize();
+    quietImageLibraries();
+    QImageReader reader(&file);
+    prepareReader(reader);
+    if (!reader.canRead())
+        return QSize();
+    const ImageChoice choice = chooseImage(file, reader);
+    if (choice.index < 0)
+        return QSize();
+    const auto clampedSide = [](quint64 side) { return int(std::min<quint64>(side, quint64(INT_MAX))); };
+    return QSize(clampedSide(choice.width), clampedSide(choice.height));
+}
+
+bool Screenshot::isTooLargeToShow(const QSize& size)
+{
+    if (size.isEmpty())
+        return false;
+    ImageChoice choice;
+    choice.width = quint64(size.width());
+    choice.height = quint64(size.height());
+    return !isWithinPixelLimit(choice);
 }
 
 std::shared_ptr<const Screenshot> Screenshot::screenshotWithData(const QByteArray& data)

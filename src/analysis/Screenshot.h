@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -30,6 +31,14 @@ public:
     // path is (not cached); null when the file at a path would give null.
     // Import checks with it that the image that will be shown decodes.
     static std::shared_ptr<const Screenshot> screenshotWithData(const QByteArray& data);
+
+    // The size of the image the file at a path would show, read from its
+    // headers without decoding; empty when it is no image Tarvel reads.
+    // Lets a refusal say that the image has more pixels than the limit.
+    static QSize headerImageSizeOfFileAtPath(const QString& path);
+    // Whether an image of that size has more pixels (or a longer side) than
+    // a capture may have.
+    static bool isTooLargeToShow(const QSize& size);
 
     // A screenshot of pixels that did not come from a file; null for a null
     // image.

@@ -4,6 +4,7 @@
 // `tarvel --show` shows or hides the screenshots. A start while Tarvel
 // already runs hands its work to the running copy and ends.
 
+#include "analysis/Screenshot.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/GlobalCommands.h"
@@ -44,6 +45,8 @@ QString reasonFileCannotBeOpened(const QString& path)
         return QStringLiteral("%1: not a file").arg(path);
     if (!info.isReadable())
         return QStringLiteral("%1: not readable").arg(path);
+    if (const QSize size = tarvel::Screenshot::headerImageSizeOfFileAtPath(path); tarvel::Screenshot::isTooLargeToShow(size))
+        return QStringLiteral("%1: the image is too large (%2 x %3 pixels)").arg(path).arg(size.width()).arg(size.height());
     return QStringLiteral("%1: not an image Tarvel can read").arg(path);
 }
 

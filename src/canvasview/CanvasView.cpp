@@ -12,6 +12,7 @@
 #include "canvasview/MeasurementLabel.h"
 #include "model/Canvas.h"
 #include "model/Line.h"
+#include "platform/IntegerGeometry.h"
 #include "platform/MouseLocation.h"
 #include "platform/PhaseLog.h"
 #include "settings/Preferences.h"
@@ -47,25 +48,6 @@ bool sameCursor(const QCursor& a, const QCursor& b)
     return a.pixmap().cacheKey() == b.pixmap().cacheKey() && a.hotSpot() == b.hotSpot();
 }
 
-// NaN passes std::clamp unchanged, and converting it (or anything beyond
-// int) to int is undefined; it counts as 0 here.
-double clampedForInt(double value, double low, double high)
-{
-    return std::isnan(value) ? 0.0 : std::clamp(value, low, high);
-}
-
-QRect enclosingRect(const QRectF& rect)
-{
-    // Clamped so that the frames of guides, which reach far beyond the
-    // view, stay within what integer rectangles hold.
-    constexpr double limit = 1 << 30;
-    const double left = clampedForInt(std::floor(rect.left()), -limit, limit);
-    const double top = clampedForInt(std::floor(rect.top()), -limit, limit);
-    const double right = clampedForInt(std::ceil(rect.right()), -limit, limit);
-    const double bottom = clampedForInt(std::ceil(rect.bottom()), -limit, limit);
-    return QRect(int(left), int(top), int(right - left), int(bottom - top));
-}
-
 } // namespace
 
 CanvasView::CanvasView(std::shared_ptr<Canvas> canvas, QWidget* parent)
@@ -91,7 +73,7 @@ CanvasView::CanvasView(std::shared_ptr<Canvas> canvas, QWidget* parent)
 CanvasView::CanvasView(const QRectF& frame, std::shared_ptr<Canvas> canvas, QWidget* parent)
     : CanvasView(std::move(canvas), parent)
 {
-    setGeometry(frame.toAlignedRect());
+    setGeometry(IntegerGeometry::enclosingRect(frame));
 }
 
 CanvasView::~CanvasView()
@@ -231,9 +213,7 @@ void CanvasView::sizeToFit()
     const QSizeF canvasSize = m_canvas ? m_canvas->size() : QSizeF(0, 0);
     const double scale = m_magnification / backingScaleFactor();
     m_exactSize = QSizeF(canvasSize.width() * scale, canvasSize.height() * scale);
-    const auto covering = [](double length) {
-        return int(std::clamp(std::ceil(length), 0.0, double(QWIDGETSIZE_MAX)));
-    };
+    const auto covering = [](double length) { return std::clamp(IntegerGeometry::ceilInt(length), 0, QWIDGETSIZE_MAX); };
     const QSize size(covering(m_exactSize.width()), covering(m_exactSize.height()));
     if (this->size() != size)
         resize(size);
@@ -284,8 +264,8 @@ void CanvasView::_scrollTo(QPointF point)
     if (!scrollArea)
         return;
     // The scroll bars keep the position within the scrollable range.
-    scrollArea->horizontalScrollBar()->setValue(int(std::round(point.x())));
-    scrollArea->verticalScrollBar()->setValue(int(std::round(point.y())));
+    scrollArea->horizontalScrollBar()->setValue(IntegerGeometry::roundedInt(point.x()));
+    scrollArea->verticalScrollBar()->setValue(IntegerGeometry::roundedInt(point.y()));
 }
 
 QPointF CanvasView::canvasPointAtCenter() const
@@ -526,7 +506,7 @@ void CanvasView::_setNeedsDisplayForObjectView(const CanvasObjectView* view)
 void CanvasView::_setNeedsDisplayInRect(const QRectF& rect)
 {
     // A point of margin covers the rounding to device pixels.
-    const QRect area = enclosingRect(rect).adjusted(-1, -1, 1, 1).intersected(this->rect());
+    const QRect area = IntegerGeometry::enclosingRect(rect).adjusted(-1, -1, 1, 1).intersected(this->rect());
     if (!area.isEmpty())
         update(area);
 }
@@ -560,11 +540,11 @@ void CanvasView::_drawScreenshot(QPainter& painter, const QRectF& dirtyRect)
     // Only the pixels under the dirty area are drawn, each as a block of
     // device pixels without smoothing.
     const double scale = pointsPerCanvasPixel();
-    const auto pixelIndex = [](double value, int limit) { return int(clampedForInt(value, 0.0, double(limit))); };
-    const int left = pixelIndex(std::floor(dirtyRect.left() / scale), m_displayImage.width());
-    const int top = pixelIndex(std::floor(dirtyRect.top() / scale), m_displayImage.height());
-    const int right = pixelIndex(std::ceil(dirtyRect.right() / scale), m_displayImage.width());
-    const int bottom = pixelIndex(std::ceil(dirtyRect.bottom() / scale), m_displayImage.height());
+    const auto pixelIndex = [](int value, int limit) { return std::clamp(value, 0, limit); };
+    const int left = pixelIndex(IntegerGeometry::floorInt(dirtyRect.left() / scale), m_displayImage.width());
+    const int top = pixelIndex(IntegerGeometry::floorInt(dirtyRect.top() / scale), m_displayImage.height());
+    const int right = pixelIndex(IntegerGeometry::ceilInt(dirtyRect.right() / scale), m_displayImage.width());
+    const int bottom = pixelIndex(IntegerGeometry::ceilInt(dirtyRect.bottom() / scale), m_displayImage.height());
     if (right <= left || bottom <= top)
         return;
     const QRect source(left, top, right - left, bottom - top);

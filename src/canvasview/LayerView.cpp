@@ -2,6 +2,7 @@
 
 #include "canvasview/DevicePixels.h"
 #include "canvasview/GraphicsContext.h"
+#include "platform/IntegerGeometry.h"
 
 #include <QEvent>
 #include <QMetaObject>
@@ -33,15 +34,6 @@ double finiteLength(double value)
     if (!std::isfinite(value) || value < 0)
         return 0;
     return std::min(value, maximumExtent);
-}
-
-QRect enclosingRect(const QRectF& rect)
-{
-    const int left = int(std::floor(rect.left()));
-    const int top = int(std::floor(rect.top()));
-    const int right = int(std::ceil(rect.right()));
-    const int bottom = int(std::ceil(rect.bottom()));
-    return QRect(left, top, right - left, bottom - top);
 }
 
 } // namespace
@@ -148,7 +140,7 @@ void LayerView::setFrame(const QRectF& frame)
 void LayerView::_applyFrame()
 {
     const QRectF widgetRect = _widgetRectInSuperview(m_frame);
-    const QRect geometry = enclosingRect(m_drawingOutsets.outset(widgetRect));
+    const QRect geometry = IntegerGeometry::enclosingRect(m_drawingOutsets.outset(widgetRect));
     const QPointF oldOffset = m_contentOffset;
     const double oldHeight = height();
     m_contentOffset = widgetRect.topLeft() - QPointF(geometry.topLeft());
@@ -249,7 +241,7 @@ void LayerView::setNeedsDisplay()
 
 void LayerView::setNeedsDisplayInRect(const QRectF& boundsRect)
 {
-    update(enclosingRect(boundsRect.translated(_contentOffset())));
+    update(IntegerGeometry::enclosingRect(boundsRect.translated(_contentOffset())));
 }
 
 double LayerView::contentScaleFactor() const

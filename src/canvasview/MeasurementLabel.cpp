@@ -3,6 +3,7 @@
 #include "canvasview/DarkStyle.h"
 #include "canvasview/PopInAnimation.h"
 #include "canvasview/UserFont.h"
+#include "platform/IntegerGeometry.h"
 #include "settings/MeasurementText.h"
 
 #include <QCoreApplication>
@@ -135,8 +136,7 @@ QSizeF MeasurementLabel::intrinsicContentSize() const
 
 QSize MeasurementLabel::sizeHint() const
 {
-    const QSizeF size = intrinsicContentSize();
-    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    return IntegerGeometry::ceilSize(intrinsicContentSize());
 }
 
 void MeasurementLabel::layoutSubviews()

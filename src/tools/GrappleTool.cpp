@@ -11,6 +11,7 @@
 #include "model/Guide.h"
 #include "model/Line.h"
 #include "model/Rectangle.h"
+#include "platform/IntegerGeometry.h"
 #include "platform/ModifierState.h"
 #include "settings/MeasurementText.h"
 #include "system/Cursors.h"
@@ -426,7 +427,7 @@ void GrappleTool::_updateNewGrappleWithEvent(QMouseEvent* event)
     const QPointF location = _windowLocationForEvent(event);
     const double rise = std::max(location.x() - m_downPoint.x(), m_downPoint.y() - location.y());
     const double raised = std::trunc(double(m_originalThreshold) + rise);
-    const int threshold = int(std::clamp(raised, 0.0, 255.0));
+    const int threshold = std::clamp(IntegerGeometry::clampedInt(raised), 0, 255);
 
     // Held here too: a canvas delegate may call back into the tool.
     const std::shared_ptr<Line> grapple = m_newGrapple;

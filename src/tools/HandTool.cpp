@@ -2,6 +2,7 @@
 
 #include "ToolOwner.h"
 #include "canvasview/CanvasView.h"
+#include "platform/IntegerGeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
@@ -75,8 +76,8 @@ void HandTool::mouseDraggedWithEvent(QMouseEvent* event)
     // position within the scrollable range.
     const QPointF delta = _windowLocationForEvent(event) - m_handEventStartPoint;
     const QPointF origin = m_handCanvasStartPoint - delta;
-    scrollArea->horizontalScrollBar()->setValue(int(std::round(origin.x())));
-    scrollArea->verticalScrollBar()->setValue(int(std::round(origin.y())));
+    scrollArea->horizontalScrollBar()->setValue(IntegerGeometry::roundedInt(origin.x()));
+    scrollArea->verticalScrollBar()->setValue(IntegerGeometry::roundedInt(origin.y()));
 }
 
 void HandTool::mouseUpWithEvent(QMouseEvent*)

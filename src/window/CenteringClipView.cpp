@@ -1,6 +1,7 @@
 #include "window/CenteringClipView.h"
 
 #include "canvasview/RulerView.h"
+#include "platform/IntegerGeometry.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -82,7 +83,7 @@ void CenteringClipView::_placeDocument()
 {
     if (!m_documentView)
         return;
-    const QPoint position(int(std::lround(-m_boundsOrigin.x())), int(std::lround(-m_boundsOrigin.y())));
+    const QPoint position = IntegerGeometry::roundedPoint(-m_boundsOrigin);
     if (m_documentView->pos() != position)
         m_documentView->move(position);
 }

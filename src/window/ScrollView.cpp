@@ -3,6 +3,7 @@
 #include "canvasview/DarkStyle.h"
 #include "controls/BlackScroller.h"
 #include "controls/BlackSquare.h"
+#include "platform/IntegerGeometry.h"
 #include "window/CenteringClipView.h"
 
 #include <QKeyEvent>
@@ -92,8 +93,8 @@ void ScrollView::tile()
 
     const QSizeF document = m_clipView->documentRect().size();
     const QSize visible = m_clipView->size();
-    const int horizontalRange = std::max(0, int(std::ceil(document.width() - visible.width())));
-    const int verticalRange = std::max(0, int(std::ceil(document.height() - visible.height())));
+    const int horizontalRange = std::max(0, IntegerGeometry::ceilInt(document.width() - visible.width()));
+    const int verticalRange = std::max(0, IntegerGeometry::ceilInt(document.height() - visible.height()));
     m_horizontalScroller->setRange(0, horizontalRange);
     m_horizontalScroller->setPageStep(std::max(1, visible.width()));
     m_horizontalScroller->setSingleStep(lineScroll);
@@ -110,8 +111,8 @@ void ScrollView::_reflectScrolledClipView()
     const QPointF origin = m_clipView->boundsOrigin();
     const QSignalBlocker blockHorizontal(m_horizontalScroller);
     const QSignalBlocker blockVertical(m_verticalScroller);
-    m_horizontalScroller->setValue(std::max(0, int(std::lround(origin.x()))));
-    m_verticalScroller->setValue(std::max(0, int(std::lround(origin.y()))));
+    m_horizontalScroller->setValue(std::max(0, IntegerGeometry::roundedInt(origin.x())));
+    m_verticalScroller->setValue(std::max(0, IntegerGeometry::roundedInt(origin.y())));
 }
 
 void ScrollView::scrollContentsBy(int, int)

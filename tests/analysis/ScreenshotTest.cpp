@@ -227,7 +227,14 @@ TEST_F(ScreenshotTest, ImagesOfMorePixelsThanTheLargestScreensAreRefusedFromThei
         const QString path = write(QString("bomb %1x%2.png").arg(entry.width).arg(entry.height), png);
         EXPECT_EQ(bool(Screenshot::screenshotWithContentsOfFile(path)), entry.readable) << entry.width << "x" << entry.height;
         EXPECT_EQ(bool(Screenshot::screenshotWithData(png)), entry.readable) << entry.width << "x" << entry.height;
+        // The refusal can say why: the header's size, without decoding.
+        const QSize size = Screenshot::headerImageSizeOfFileAtPath(path);
+        EXPECT_EQ(size, QSize(int(entry.width), int(entry.height)));
+        EXPECT_EQ(Screenshot::isTooLargeToShow(size), !entry.readable) << entry.width << "x" << entry.height;
     }
+    EXPECT_FALSE(Screenshot::isTooLargeToShow(QSize()));
+    EXPECT_TRUE(Screenshot::headerImageSizeOfFileAtPath(write(QStringLiteral("text.png"), "not an image")).isEmpty());
+    EXPECT_TRUE(Screenshot::headerImageSizeOfFileAtPath(QDir(m_folder).filePath(QStringLiteral("missing.png"))).isEmpty());
 }
 
 // Runs the function with standard error going to a file, and answers what

@@ -538,6 +538,59 @@ TEST_F(CanvasWindowControllerTest, ExportOfACanvasTooLargeToHoldWritesNothing)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+// Stored shapes far outside the capture are kept as they are; showing,
+// selecting and magnifying them must still lay out and paint (converting
+// such numbers to int unchecked trips the sanitizers' float-cast check).
+TEST_F(CanvasWindowControllerTest, ShapesWithHugeStoredCoordinatesShowAtEveryMagnification)
+{
+    const auto stored = importImage(QStringLiteral("stored.png"));
+    importImage(QStringLiteral("other.png"));
+    int made = 0;
+    const auto shape = [&made](double x, double y, double width, double height) {
+        return QVariantMap { { QStringLiteral("GUID"), QStringLiteral("huge-%1").arg(++made) }, { QStringLiteral("x"), x },
+            { QStringLiteral("y"), y }, { QStringLiteral("width"), width }, { QStringLiteral("height"), height } };
+    };
+    const auto withVertical = [](QVariantMap map, bool vertical) {
+        map.insert(QStringLiteral("vertical"), vertical);
+        return map;
+    };
+    const auto guide = [&](double offset, bool vertical) {
+        QVariantMap map = withVertical(shape(0, 0, 0, 0), vertical);
+        map.insert(QStringLiteral("offset"), offset);
+        return map;
+    };
+    constexpr double huge = 1e300;
+    const QVariantList rectangles { shape(huge, huge, 10, 10), shape(-huge, -huge, huge, huge), shape(10, 10, huge, 5),
+        shape(-3e9, 4e9, 2e9, 1e10) };
+    const QVariantList lines { withVertical(shape(huge, 10, 1, huge), true),
+        withVertical(shape(-huge, -huge, huge, 1), false), withVertical(shape(20, 20, 1, 1e12), true) };
+    const QVariantList guides { guide(huge, true), guide(-huge, false) };
+    stored->setCanvasDictionary(QVariantMap {
+        { Rectangle::groupName(), rectangles }, { Line::groupName(), lines }, { Guide::groupName(), guides } });
+
+    controller->loadPreviousLibraryItem();
+    ASSERT_EQ(controller->currentLibraryItem(), stored);
+    ASSERT_EQ(canvas().allCanvasObjects().size(), 9u);
+    CanvasView* view = controller->canvasView();
+    for (const auto& object : canvas().allCanvasObjects()) {
+        canvas().unselectAllObjects();
+        canvas().selectObject(object);
+        for (const double magnification : { 1.0, 8.0, 64.0, 0.5 }) {
+            controller->magnificationManager()->setMagnification(magnification);
+            view->layoutNow();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(controller->canvasWindow()->grab().isNull()) << magnification;
+        }
+        // Arrow keys move the selection or its edge, whatever its size.
+        key(Qt::Key_Right);
+        key(Qt::Key_Down, Qt::ShiftModifier);
+        view->layoutNow();
+        EXPECT_FALSE(controller->canvasWindow()->grab().isNull());
+    }
+    controller->hide();
+    EXPECT_TRUE(waitUntilHidden());
+}
+
 TEST_F(CanvasWindowControllerTest, GuidesToggleAndTheMenuSaysWhatItWillDo)
 {
     importImage();
