@@ -47,6 +47,7 @@
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowRootView.h"
 #include "window/CanvasWindowTransitions.h"
+#include "window/CaptureUnavailableView.h"
 #include "window/CenteringClipView.h"
 #include "window/ContentView.h"
 #include "window/ControllerResources.h"
@@ -828,11 +829,26 @@ void CanvasWindowController::_updateCanvasWithLibraryItem(const std::shared_ptr<
             if (m_canvasScrollView)
                 m_canvasScrollView->setDocumentView(plainDocumentView());
         }
+        _updateCaptureUnavailableView(item, screenshot != nullptr);
         _handleSelectedToolChanged();
         emit selectedObjectChanged();
     }
     _fitMagnification();
     m_needsFitWhenShown = !isWindowVisible();
+}
+
+void CanvasWindowController::_updateCaptureUnavailableView(const std::shared_ptr<LibraryItem>& item, bool hasScreenshot)
+{
+    if (!item || hasScreenshot || !m_canvasScrollView) {
+        if (m_captureUnavailableView)
+            m_captureUnavailableView->hide();
+        return;
+    }
+    if (!m_captureUnavailableView)
+        m_captureUnavailableView = new CaptureUnavailableView(m_canvasScrollView);
+    m_captureUnavailableView->setReason(CaptureUnavailableView::reasonForScreenshotPath(item->screenshotPath()));
+    m_captureUnavailableView->raise();
+    m_captureUnavailableView->show();
 }
 
 void CanvasWindowController::_fitMagnification()

@@ -51,6 +51,7 @@ class Pasteboard;
 class Preferences;
 class ResizeKnobView;
 class RulerView;
+class CaptureUnavailableView;
 class ScrollView;
 class ShadowView;
 class Toolbox;
@@ -249,6 +250,8 @@ private:
     void _layoutPanelContents();
     void _detachReusableViews();
     void _updateCanvasWithLibraryItem(const std::shared_ptr<LibraryItem>& item);
+    // Says so over the canvas area when the item's image cannot be shown.
+    void _updateCaptureUnavailableView(const std::shared_ptr<LibraryItem>& item, bool hasScreenshot);
     void _fitMagnification();
     void _updateSelectedObject();
     void _updateSelectedEdge(int edge);
@@ -311,6 +314,7 @@ private:
     QPointer<BlackSegmentedControl> m_scalePicker;
     QPointer<ImageButton> m_menuButton;
     QPointer<ScrollView> m_canvasScrollView;
+    QPointer<CaptureUnavailableView> m_captureUnavailableView;
     QPointer<CanvasView> m_canvasView;
     QPointer<RulerView> m_horizontalRuler;
     QPointer<RulerView> m_verticalRuler;

@@ -18,6 +18,7 @@
 #include "tools/Tool.h"
 #include "tools/Toolbox.h"
 #include "window/CanvasWindow.h"
+#include "window/CaptureUnavailableView.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowTransitions.h"
 #include "window/ContentView.h"
@@ -31,6 +32,8 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QToolBar>
+
+#include <zlib.h>
 
 namespace tarvel {
 namespace {
@@ -106,6 +109,66 @@ TEST_F(CanvasWindowControllerTest, ImportingNoImageChangesNothing)
     EXPECT_FALSE(controller->isWindowVisible());
     EXPECT_FALSE(controller->sharedCanvas());
     EXPECT_TRUE(library->items().isEmpty());
+}
+
+// A PNG file whose header promises far more pixels than a capture may have.
+QByteArray pngHeaderOfSize(quint32 width, quint32 height)
+{
+    const auto chunk = [](const QByteArray& kind, const QByteArray& data) {
+        QByteArray bytes;
+        const auto bigEndian = [&bytes](quint32 value) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.append(char((value >> shift) & 0xff));
+        };
+        bigEndian(quint32(data.size()));
+        bytes += kind + data;
+        const QByteArray checked = kind + data;
+        bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(checked.constData()), uInt(checked.size()))));
+        return bytes;
+    };
+    QByteArray header;
+    for (quint32 value : { width, height })
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xff));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray(16, 0)) + chunk("IEND", {});
+}
+
+TEST_F(CanvasWindowControllerTest, ACaptureThatCannotBeShownSaysSoAndWhy)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> contents;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "garbage", QByteArray("not an image at all"), "Its image file cannot be read." },
+        { "too large", pngHeaderOfSize(20000, 20000), "Its image is 20000 x 20000 pixels, more than a capture can have." },
+        { "missing", std::nullopt, "Its image file is missing." },
+    };
+    for (const Case& c : cases) {
+        const auto item = library->newItem();
+        ASSERT_FALSE(item->basePath().isEmpty());
+        if (c.contents) {
+            QFile file(item->screenshotPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.contents);
+        }
+        library->addItem(item);
+        controller->presentLibraryItem(item, QRectF());
+        auto* view = controller->canvasScrollView()->findChild<CaptureUnavailableView*>();
+        ASSERT_TRUE(view) << c.name;
+        EXPECT_TRUE(view->isVisibleTo(controller->canvasScrollView())) << c.name;
+        EXPECT_TRUE(controller->isWindowVisible()) << c.name;
+        EXPECT_EQ(view->reason(), c.reason) << c.name;
+        EXPECT_EQ(view->geometry(), controller->canvasScrollView()->rect()) << c.name;
+    }
+
+    // A capture that shows takes the message away again.
+    importImage();
+    auto* view = controller->canvasScrollView()->findChild<CaptureUnavailableView*>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->isVisible());
 }
 
 TEST_F(CanvasWindowControllerTest, MagnificationIsTheLargestSliderLevelThatFits)
