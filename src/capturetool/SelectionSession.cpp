@@ -156,9 +156,17 @@ void SelectionSession::_showPointer(QPoint position)
         const QPointF point = geometry.globalPoint(area, position);
         text = SelectionGeometry::numberText(point.x()) + ", " + SelectionGeometry::numberText(point.y());
     }
+    // While dragging, the loupe keeps off the selection, on the side of the
+    // pointer away from the press.
+    Qt::Corner corner = Qt::BottomRightCorner;
+    if (state_ == State::Dragging) {
+        const bool left = position.x() < press_.x();
+        const bool up = position.y() < press_.y();
+        corner = up ? (left ? Qt::TopLeftCorner : Qt::TopRightCorner) : (left ? Qt::BottomLeftCorner : Qt::BottomRightCorner);
+    }
     for (size_t index = 0; index < windows_.size(); ++index) {
         const QPoint origin = geometry.areas().at(qsizetype(index)).deviceRect.topLeft();
-        windows_[index]->setPointer(int(index) == area ? std::optional<QPoint>(position - origin) : std::nullopt, text);
+        windows_[index]->setPointer(int(index) == area ? std::optional<QPoint>(position - origin) : std::nullopt, text, corner);
     }
 }
 

@@ -27,9 +27,10 @@ public:
     // The selection in this picture's pixels, if it lies on this screen.
     // While dimmed, everything outside the selection is shaded.
     void setSelection(std::optional<QRect> selection, bool dimmed);
-    // The pixel under the pointer, if it is over this screen, and the
-    // coordinates to show for it.
-    void setPointer(std::optional<QPoint> pixel, const QString& text);
+    // The pixel under the pointer, if it is over this screen, the
+    // coordinates to show for it and the corner of the pointer the loupe
+    // should go to.
+    void setPointer(std::optional<QPoint> pixel, const QString& text, Qt::Corner loupeCorner);
 
     // The screen's pixels the window paints in full, for the painting test.
     const QImage& picture() const { return picture_; }
@@ -62,6 +63,7 @@ private:
     bool dimmed_ = false;
     std::optional<QPoint> pointer_;
     QString pointerText_;
+    Qt::Corner loupeCorner_ = Qt::BottomRightCorner;
     bool exposed_ = false;
     bool painted_ = false;
 };

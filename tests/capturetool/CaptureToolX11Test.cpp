@@ -341,7 +341,10 @@ TEST_F(CaptureToolOnX11, ADragWritesTheFrozenPixelsAndPrintsTheirEdgesInPoints)
         xdotool({ "mousedown", "1" });
         xdotool({ "mousemove", QString::number(c.to.x()), QString::number(c.to.y()) });
         // While dragging: the selected pixels as they were, the rest shaded.
-        const QRect loupe = Loupe::rect(c.to, ScreenSize, c.scale);
+        const bool left = c.to.x() < c.from.x();
+        const bool up = c.to.y() < c.from.y();
+        const Qt::Corner corner = up ? (left ? Qt::TopLeftCorner : Qt::TopRightCorner) : (left ? Qt::BottomLeftCorner : Qt::BottomRightCorner);
+        const QRect loupe = Loupe::rect(c.to, ScreenSize, c.scale, corner);
         const QRect clear = c.pixels.adjusted(-60, -60, 60, 60) | loupe;
         QList<QPoint> outside;
         for (const QPoint corner : { QPoint(1, 1), QPoint(638, 1), QPoint(1, 478), QPoint(638, 478), QPoint(320, 1), QPoint(1, 240) }) {
