@@ -6,6 +6,7 @@
 #include "platform/PhaseLog.h"
 #include "platform/X11Connection.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -194,8 +195,14 @@ void SelectionSession::_write()
     const QString lines = SelectionGeometry::pointLine("press", geometry.globalPoint(pressArea_, press_)) + '\n'
         + SelectionGeometry::pointLine("release", geometry.globalPoint(pressArea_, release_)) + '\n';
     const QByteArray text = lines.toUtf8();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fflush(stdout);
+    const bool printed = std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size()) && std::fflush(stdout) == 0;
+    if (!printed) {
+        // A picture without its place would be shown in the wrong place;
+        // without either the caller sees a cancelled capture.
+        QFile::remove(path_);
+        _finish(Failed, QStringLiteral("cannot print the points, so the picture is not kept"));
+        return;
+    }
     _finish(Written);
 }
 

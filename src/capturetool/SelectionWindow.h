@@ -2,10 +2,10 @@
 
 #include <QBackingStore>
 #include <QImage>
-#include <QWindow>
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QWindow>
 
 #include <optional>
 
@@ -32,9 +32,6 @@ public:
     // should go to.
     void setPointer(std::optional<QPoint> pixel, const QString& text, Qt::Corner loupeCorner);
 
-    // The screen's pixels the window paints in full, for the painting test.
-    const QImage& picture() const { return picture_; }
-
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
@@ -45,7 +42,6 @@ protected:
 
 private:
     qreal scale() const;
-    QRegion selectionPixels(const std::optional<QRect>& selection, bool dimmed) const;
     QRect sizeLabelRect(const QRect& selection) const;
     QRect loupeRect() const;
     void updateDevicePixels(const QRegion& region);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("%1 is a folder").arg(parsed.path()));
     if (!target.absoluteDir().exists())
         return fail(QStringLiteral("there is no folder %1").arg(target.absolutePath()));
+
+    // A reader that went away shows as a failed write, not as death.
+    std::signal(SIGPIPE, SIG_IGN);
 
     int qtArgumentCount = 1;
     char* qtArguments[] = { argv[0], nullptr };

@@ -137,8 +137,10 @@ private:
 // One run of the program, its standard error read as it comes.
 class ToolRun {
 public:
-    ToolRun(const QString& display, const QString& path, qreal scale)
+    ToolRun(const QString& display, const QString& path, qreal scale, const QString& outputFile = {})
     {
+        if (!outputFile.isEmpty())
+            process_.setStandardOutputFile(outputFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", display);
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -447,6 +449,20 @@ TEST_F(CaptureToolOnX11, LosingAWindowCancels)
     EXPECT_EQ(run.exitCode(), 1);
     EXPECT_TRUE(run.errors().contains("the keyboard and pointer are no longer held")) << run.errors().constData();
     EXPECT_TRUE(run.output().isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Without its two points a written picture would be shown in the wrong
+// place, so it is not kept.
+TEST_F(CaptureToolOnX11, APictureWhosePointsCannotBePrintedIsNotKept)
+{
+    // Every write to /dev/full fails as on a full disk.
+    ToolRun run(server->display(), path, 1, "/dev/full");
+    ASSERT_TRUE(run.waitUntilReady()) << run.errors().constData();
+    xdotool({ "mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "200", "mouseup", "1" });
+    ASSERT_TRUE(run.waitUntilFinished());
+    EXPECT_EQ(run.exitCode(), 3);
+    EXPECT_TRUE(run.errors().contains("cannot print the points")) << run.errors().constData();
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
