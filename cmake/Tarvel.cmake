@@ -10,17 +10,24 @@ function(tarvel_add_library folder)
     target_link_libraries(tarvel_${folder} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# tarvel_add_test(<name> SOURCES <files> LINKS <targets> [DISPLAY])
+# tarvel_add_test(<name> SOURCES <files> LINKS <targets> [DISPLAY | OWN_DISPLAY])
 # A GoogleTest program run by CTest with a fresh home, config, data and
 # runtime folder. Tests with DISPLAY use the X server scripts/test starts;
-# all others use Qt's offscreen platform.
+# tests with OWN_DISPLAY get an X server of their own (xvfb-run), for tests
+# that move the pointer, which would disturb tests running beside them; all
+# others use Qt's offscreen platform.
 function(tarvel_add_test name)
-    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY;OWN_DISPLAY" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tarvel_testsupport ${ARG_LINKS})
-    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_OWN_DISPLAY)
+        find_program(TARVEL_XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${name} COMMAND ${TARVEL_XVFB_RUN} -a -s "-screen 0 1600x1000x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set(environment "TARVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-    if(NOT ARG_DISPLAY)
+    if(NOT ARG_DISPLAY AND NOT ARG_OWN_DISPLAY)
         list(APPEND environment "QT_QPA_PLATFORM=offscreen")
     endif()
     # The caller's values come last, so they win (e.g. an offscreen screen configuration).

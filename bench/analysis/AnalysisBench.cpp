@@ -1,11 +1,13 @@
 // Distance-map builds against the plain single-threaded implementation, on
-// all threads and on one, their memory beyond the two planes, and the
-// grapple scan. A summary with the speed-ups follows Google Benchmark's own
-// table.
+// all threads and on one, their memory beyond the two planes, the grapple
+// scan, and the decoding of capture files through Screenshot, with the fast
+// TIFF reader and with Qt's alone. A summary with the speed-ups follows
+// Google Benchmark's own table.
 
 #include "analysis/DistancePlaneBuilder.h"
 #include "analysis/GrappleCalculator.h"
 #include "analysis/Screenshot.h"
+#include "analysis/StripTiffReader.h"
 #include "platform/WorkerPool.h"
 
 #include "DistanceMapOracle.h"
@@ -13,16 +15,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
 
+#include <tiffio.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <random>
 #include <thread>
+#include <vector>
+
+#include <time.h>
 
 // Every allocation through operator new is counted, so that the peak of one
 // build beyond the planes, which exist before it starts, can be read off.
@@ -187,6 +200,133 @@ void grappleScan(benchmark::State& state, bool vertical)
     }
 }
 
+// Capture files of the kind the capture helper writes: 8-bit RGB or RGBA,
+// uncompressed, contiguous, here in libtiff's default strips of about 8 kB
+// (one row each at this width).
+enum class CaptureKind { Rgb, AssociatedAlpha, UnassociatedAlpha };
+
+const char* captureName(CaptureKind kind)
+{
+    switch (kind) {
+    case CaptureKind::Rgb:
+        return "RGB";
+    case CaptureKind::AssociatedAlpha:
+        return "RGBA associated";
+    case CaptureKind::UnassociatedAlpha:
+        return "RGBA unassociated";
+    }
+    return "";
+}
+
+QString captureFile(CaptureKind kind)
+{
+    static QTemporaryDir folder;
+    static std::map<CaptureKind, QString> files;
+    QString& path = files[kind];
+    if (!path.isEmpty())
+        return path;
+    path = QDir(folder.path()).filePath(QString("capture%1.tiff").arg(int(kind)));
+
+    const int width = 5120, height = 2880;
+    QImage image = test::userInterfaceImage(width, height, 2024).convertToFormat(QImage::Format_ARGB32);
+    if (kind != CaptureKind::Rgb) {
+        // A window's soft shadow and a transparent corner, as a capture of
+        // one window has.
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(0, 0, width, 120), QColor(0, 0, 0, 60));
+        painter.fillRect(QRect(0, 0, 400, 400), Qt::transparent);
+    }
+    const bool alpha = kind != CaptureKind::Rgb;
+    const QImage bytes = image.convertToFormat(kind == CaptureKind::AssociatedAlpha ? QImage::Format_RGBA8888_Premultiplied
+                                                                                      : QImage::Format_RGBA8888);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, quint32(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, quint32(height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, alpha ? 4 : 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    if (alpha) {
+        const quint16 extra = kind == CaptureKind::AssociatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    std::vector<uchar> line(std::size_t(width) * (alpha ? 4 : 3));
+    for (int y = 0; y < height; ++y) {
+        const uchar* pixels = bytes.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(&line[std::size_t(x) * (alpha ? 4 : 3)], pixels + 4 * x, alpha ? 4 : 3);
+        TIFFWriteScanline(tiff, line.data(), quint32(y), 0);
+    }
+    TIFFClose(tiff);
+    return path;
+}
+
+// Decode times of each benchmark, in milliseconds, for the medians.
+std::map<std::string, std::vector<double>> decodeTimes;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+enum class Decoder { Fast, Qt, FastOneThread };
+
+std::string decodeKey(CaptureKind kind, Decoder decoder)
+{
+    return std::string(captureName(kind)) + (decoder == Decoder::Fast ? " fast" : decoder == Decoder::Qt ? " Qt" : " fast 1t");
+}
+
+// Screenshot::screenshotWithContentsOfFile as the canvas window calls it
+// for a new capture (the cache emptied first), or the fast reader alone on
+// one thread, the figure libtiff's strip reads are known by.
+void decodeCapture(benchmark::State& state, CaptureKind kind, Decoder decoder)
+{
+    const QString path = captureFile(kind);
+    static WorkerPool onePool(1);
+    for (auto _ : state) {
+        Screenshot::clearCache();
+        StripTiffReader::setEnabled(decoder != Decoder::Qt);
+        const auto start = std::chrono::steady_clock::now();
+        bool read = false;
+        if (decoder == Decoder::FastOneThread) {
+            read = !StripTiffReader::read(path, 0, QSize(5120, 2880), onePool).isNull();
+        } else {
+            const auto screenshot = Screenshot::screenshotWithContentsOfFile(path);
+            read = bool(screenshot);
+        }
+        const double seconds = secondsSince(start);
+        StripTiffReader::setEnabled(true);
+        if (!read) {
+            state.SkipWithError("the capture was not read");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        decodeTimes[decodeKey(kind, decoder)].push_back(seconds * 1000);
+    }
+    Screenshot::clearCache();
+}
+
+void printDecodeSummary()
+{
+    std::printf("\nCapture decoding through Screenshot, 5120x2880 (median ms of every run)\n");
+    for (CaptureKind kind : { CaptureKind::Rgb, CaptureKind::AssociatedAlpha, CaptureKind::UnassociatedAlpha }) {
+        const double fast = median(decodeTimes[decodeKey(kind, Decoder::Fast)]);
+        const double qt = median(decodeTimes[decodeKey(kind, Decoder::Qt)]);
+        const double one = median(decodeTimes[decodeKey(kind, Decoder::FastOneThread)]);
+        if (fast == 0 || qt == 0)
+            continue;
+        std::printf("  %-18s fast reader %7.2f | Qt's reader %7.2f = %5.1fx | fast reader alone on 1 thread %7.2f\n",
+            captureName(kind), fast, qt, qt / fast, one);
+    }
+}
+
 void printSummary()
 {
     std::printf("\nDistance-map summary (fastest build of each run, ms)\n");
@@ -222,6 +362,38 @@ void printSummary()
     DistancePlaneBuilder::build(noise, horizontal.data(), vertical.data());
     const test::OraclePlanes expectedNoise = test::oracleDistancePlanes(noise);
     const bool noiseIdentical = expectedNoise.horizontal == horizontal && expectedNoise.vertical == vertical;
+
+    // The CPU time a whole build costs the machine, sleeping workers
+    // included, against one thread doing all of it; each build comes after a
+    // pause, as captures do.
+    const auto processCPUSeconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    const auto measure = [&](std::size_t threads) {
+        constexpr int builds = 10;
+        double cpu = 0;
+        std::vector<double> walls;
+        for (int build = 0; build < builds; ++build) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const double cpuStart = processCPUSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            DistancePlaneBuilder::build(image, horizontal.data(), vertical.data(), WorkerPool::shared(), { threads, {} });
+            walls.push_back(secondsSince(start) * 1000);
+            // Workers that spin after the loop would still be burning time now.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            cpu += processCPUSeconds() - cpuStart;
+        }
+        std::sort(walls.begin(), walls.end());
+        return std::pair(cpu * 1000 / builds, walls[walls.size() / 2]);
+    };
+    const auto [oneThreadCPU, oneThreadWall] = measure(1);
+    const auto [allThreadsCPU, allThreadsWall] = measure(0);
+    std::printf("  %dx%d build after a pause: CPU %.1f ms on all threads vs %.1f ms on one = %.2fx (goal <= 1.2x); "
+                "wall %.1f ms vs %.1f ms\n",
+        largest.width, largest.height, allThreadsCPU, oneThreadCPU, allThreadsCPU / oneThreadCPU, allThreadsWall,
+        oneThreadWall);
 
     std::printf("  %dx%d planes identical to the oracle: user interface %s, noise %s\n", largest.width, largest.height,
         identical ? "yes" : "NO", noiseIdentical ? "yes" : "NO");
@@ -261,8 +433,24 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("GrappleScan/Horizontal", grappleScan, false);
     benchmark::RegisterBenchmark("GrappleScan/Vertical", grappleScan, true);
 
+    for (CaptureKind kind : { CaptureKind::Rgb, CaptureKind::AssociatedAlpha, CaptureKind::UnassociatedAlpha }) {
+        const struct {
+            Decoder decoder;
+            const char* name;
+            int runs;
+        } decoders[] = { { Decoder::Fast, "StripTiffReader", 30 }, { Decoder::FastOneThread, "StripTiffReaderOneThread", 15 },
+            { Decoder::Qt, "QtReader", 9 } };
+        for (const auto& decoder : decoders) {
+            std::string name = std::string("CaptureDecode/") + captureName(kind) + "/5120x2880/" + decoder.name;
+            std::replace(name.begin(), name.end(), ' ', '_');
+            benchmark::RegisterBenchmark(name.c_str(), decodeCapture, kind, decoder.decoder)
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(decoder.runs);
+        }
+    }
+
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
+    printDecodeSummary();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "Screenshot.h"
 
 #include "PngFileCheck.h"
+#include "StripTiffReader.h"
+#include "platform/RegularFile.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 
@@ -22,6 +24,16 @@ constexpr std::size_t cacheCountLimit = 3;
 
 // Captures of several large screens exceed Qt's default limit of 256 MB.
 constexpr int allocationLimitMegabytes = 2048;
+
+// Every capture is decoded, copied for display and measured in two planes,
+// so an image is refused from its header when it has more pixels than the
+// largest screens together: a small file can claim a huge picture.
+constexpr quint64 maximumPixelCount = quint64(16384) * 16384;
+constexpr quint64 maximumSideLength = 65536;
+
+// Files with more images than this are examined only up to it; no capture
+// has more than a few.
+constexpr int maximumImageCount = 1024;
 
 struct ReadingState {
     std::mutex mutex;
@@ -74,6 +86,112 @@ void prepareReader(QImageReader& reader)
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     reader.setAllocationLimit(allocationLimitMegabytes);
+}
+
+struct ImageChoice {
+    int index = -1;
+    quint64 width = 0;
+    quint64 height = 0;
+};
+
+// The largest image wins; among images of equal size the first.
+void consider(ImageChoice& choice, int index, quint64 width, quint64 height)
+{
+    if (height > choice.height || width > choice.width) {
+        choice.width = width;
+        choice.height = height;
+        choice.index = index;
+    }
+}
+
+bool hasTiffSignature(QIODevice& device)
+{
+    const QByteArray start = device.peek(4);
+    return start == QByteArrayLiteral("II*\0") || start == QByteArrayLiteral("MM\0*")
+        || start == QByteArrayLiteral("II+\0") || start == QByteArrayLiteral("MM\0+");
+}
+
+tsize_t readDevice(thandle_t handle, tdata_t buffer, tsize_t size)
+{
+    return tsize_t(static_cast<QIODevice*>(handle)->read(static_cast<char*>(buffer), qint64(size)));
+}
+
+tsize_t writeNothing(thandle_t, tdata_t, tsize_t)
+{
+    return -1;
+}
+
+toff_t seekDevice(thandle_t handle, toff_t offset, int whence)
+{
+    QIODevice* device = static_cast<QIODevice*>(handle);
+    qint64 position = qint64(offset);
+    if (whence == SEEK_CUR)
+        position += device->pos();
+    else if (whence == SEEK_END)
+        position += device->size();
+    if (position < 0 || !device->seek(position))
+        return toff_t(-1);
+    return toff_t(position);
+}
+
+int closeNothing(thandle_t)
+{
+    return 0;
+}
+
+toff_t deviceSize(thandle_t handle)
+{
+    return toff_t(static_cast<QIODevice*>(handle)->size());
+}
+
+int mapNothing(thandle_t, tdata_t*, toff_t*)
+{
+    return 0;
+}
+
+void unmapNothing(thandle_t, tdata_t, toff_t) { }
+
+// TIFF pages in one pass over the directories: asking the reader for each
+// page in turn would walk the directory list from the start every time.
+ImageChoice chooseTiffPage(QIODevice& device)
+{
+    ImageChoice choice;
+    TIFF* tiff = TIFFClientOpen("capture", "rm", &device, readDevice, writeNothing, seekDevice, closeNothing,
+        deviceSize, mapNothing, unmapNothing);
+    if (!tiff)
+        return choice;
+    int index = 0;
+    do {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+            break;
+        consider(choice, index, width, height);
+    } while (++index < maximumImageCount && TIFFReadDirectory(tiff));
+    TIFFClose(tiff);
+    device.seek(0);
+    return choice;
+}
+
+ImageChoice chooseImage(QIODevice& device, QImageReader& reader)
+{
+    if (hasTiffSignature(device))
+        return chooseTiffPage(device);
+    ImageChoice choice;
+    const int count = std::clamp(reader.imageCount(), 1, maximumImageCount);
+    for (int index = 0; index < count; ++index) {
+        if (index > 0 && !reader.jumpToImage(index))
+            break;
+        const QSize size = reader.size();
+        consider(choice, index, nonNegative(size.width()), nonNegative(size.height()));
+    }
+    return choice;
+}
+
+bool isWithinPixelLimit(const ImageChoice& choice)
+{
+    return choice.width <= maximumSideLength && choice.height <= maximumSideLength
+        && choice.width * choice.height <= maximumPixelCount;
 }
 
 } // namespace
@@ -152,11 +270,30 @@ QImage Screenshot::normalizedImage(const QImage& image)
 
 std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
+    QFile file;
+    if (!RegularFile::open(file, path, maximumFileSize))
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile decodeFile;
+    if (!RegularFile::open(decodeFile, path, maximumFileSize))
         return nullptr;
+    return _decode(file, decodeFile);
+}
+
+std::shared_ptr<const Screenshot> Screenshot::screenshotWithData(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QBuffer decodeBuffer;
+    decodeBuffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly) || !decodeBuffer.open(QIODevice::ReadOnly))
+        return nullptr;
+    return _decode(buffer, decodeBuffer);
+}
+
+// Two opened views of the same bytes: one to choose the image from the
+// headers, one to decode the chosen image from its start.
+std::shared_ptr<const Screenshot> Screenshot::_decode(QIODevice& file, QIODevice& decodeFile)
+{
     if (file.size() == 0)
         return nullptr;
     if (PngFileCheck::hasSignature(file.peek(8))) {
@@ -171,35 +308,23 @@ std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& pat
     prepareReader(reader);
     if (!reader.canRead())
         return nullptr;
-    int count = reader.imageCount();
-    if (count <= 0)
-        count = 1;
+    const ImageChoice choice = chooseImage(file, reader);
+    if (choice.index < 0 || !isWithinPixelLimit(choice))
+        return nullptr;
+    const quint64 chosenWidth = choice.width;
+    const quint64 chosenHeight = choice.height;
 
-    // The largest image wins; among images of equal size the first.
-    quint64 chosenWidth = 0;
-    quint64 chosenHeight = 0;
-    int chosenIndex = -1;
-    for (int index = 0; index < count; ++index) {
-        if (index > 0 && !reader.jumpToImage(index))
-            break;
-        const QSize size = reader.size();
-        const quint64 width = nonNegative(size.width());
-        const quint64 height = nonNegative(size.height());
-        if (height > chosenHeight || width > chosenWidth) {
-            chosenWidth = width;
-            chosenHeight = height;
-            chosenIndex = index;
-        }
+    // Most captures are uncompressed RGB(A) strips, which this reads many
+    // times faster with the same result; it declines every other page.
+    if (auto* opened = qobject_cast<QFile*>(&decodeFile)) {
+        QImage fastImage = StripTiffReader::read(*opened, choice.index, QSize(int(chosenWidth), int(chosenHeight)));
+        if (!fastImage.isNull())
+            return std::shared_ptr<const Screenshot>(new Screenshot(std::move(fastImage), chosenWidth, chosenHeight));
     }
-    if (chosenIndex < 0)
-        return nullptr;
 
-    QFile decodeFile(path);
-    if (!decodeFile.open(QIODevice::ReadOnly))
-        return nullptr;
     QImageReader decoder(&decodeFile);
     prepareReader(decoder);
-    if (chosenIndex > 0 && !decoder.jumpToImage(chosenIndex))
+    if (choice.index > 0 && !decoder.jumpToImage(choice.index))
         return nullptr;
     const QImage image = decoder.read();
     if (image.isNull())

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QIODevice;
 class QImageReader;
 
 namespace tarvel {
@@ -14,10 +15,21 @@ namespace tarvel {
 // they are read and may be shared across threads.
 class Screenshot final {
 public:
+    // Image files are read only when they are regular files of at most this
+    // size, which holds the largest capture in any format Tarvel reads.
+    static constexpr qint64 maximumFileSize = qint64(2) << 30;
+
     // Reads the file through a small process-wide cache; null when the file
-    // is missing, unreadable, not an image or all its images are empty.
+    // is missing, unreadable, not an image, all its images are empty, or the
+    // chosen image (the largest) is broken or has more pixels than the
+    // largest screens together.
     // Safe to call from any thread.
     static std::shared_ptr<const Screenshot> screenshotWithContentsOfFile(const QString& path);
+
+    // The screenshot the bytes of an image file hold, read as a file at a
+    // path is (not cached); null when the file at a path would give null.
+    // Import checks with it that the image that will be shown decodes.
+    static std::shared_ptr<const Screenshot> screenshotWithData(const QByteArray& data);
 
     // A screenshot of pixels that did not come from a file; null for a null
     // image.
@@ -48,6 +60,7 @@ public:
 private:
     Screenshot(QImage image, quint64 width, quint64 height);
     static std::shared_ptr<const Screenshot> _readFileAtPath(const QString& path);
+    static std::shared_ptr<const Screenshot> _decode(QIODevice& file, QIODevice& decodeFile);
 
     QImage m_image;
     quint64 m_width;

@@ -9,6 +9,16 @@ namespace tarvel {
 
 InstanceClient::Result InstanceClient::handToRunningInstance(const QString& socketPath, const QStringList& paths, int timeoutMilliseconds)
 {
+    return _send(socketPath, InstanceServer::requestMessage(paths), timeoutMilliseconds);
+}
+
+InstanceClient::Result InstanceClient::sendCommandToRunningInstance(const QString& socketPath, InstanceServer::Command command, int timeoutMilliseconds)
+{
+    return _send(socketPath, InstanceServer::commandRequestMessage(command), timeoutMilliseconds);
+}
+
+InstanceClient::Result InstanceClient::_send(const QString& socketPath, const QByteArray& request, int timeoutMilliseconds)
+{
     if (socketPath.isEmpty())
         return Result::NoRunningInstance;
     QLocalSocket socket;
@@ -16,7 +26,7 @@ InstanceClient::Result InstanceClient::handToRunningInstance(const QString& sock
     if (!socket.waitForConnected(1000))
         return Result::NoRunningInstance;
 
-    socket.write(InstanceServer::requestMessage(paths));
+    socket.write(request);
     if (!socket.waitForBytesWritten(timeoutMilliseconds))
         return Result::Failed;
 

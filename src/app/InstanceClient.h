@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/InstanceServer.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +28,11 @@ public:
 
     // Absolute paths to open, or none to show the window.
     static Result handToRunningInstance(const QString& socketPath, const QStringList& paths, int timeoutMilliseconds = 30000);
+    // A command for the running copy; Shown when it was carried out.
+    static Result sendCommandToRunningInstance(const QString& socketPath, InstanceServer::Command command, int timeoutMilliseconds = 30000);
+
+private:
+    static Result _send(const QString& socketPath, const QByteArray& request, int timeoutMilliseconds);
 };
 
 } // namespace tarvel

@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -22,13 +23,24 @@ namespace {
 
 const QString filesKey = QStringLiteral("open");
 const QString shownKey = QStringLiteral("shown");
+const QString commandKey = QStringLiteral("command");
+
+struct CommandName {
+    InstanceServer::Command command;
+    const char* name;
+};
+constexpr CommandName commandNames[] = {
+    { InstanceServer::Command::Capture, "capture" },
+    { InstanceServer::Command::ToggleScreenshots, "toggle-screenshots" },
+};
 constexpr int connectionTimeoutMilliseconds = 10000;
 
 } // namespace
 
-InstanceServer::InstanceServer(Handler handler, QObject* parent)
+InstanceServer::InstanceServer(Handler handler, CommandHandler commandHandler, QObject* parent)
     : QObject(parent)
     , m_handler(std::move(handler))
+    , m_commandHandler(std::move(commandHandler))
 {
 }
 
@@ -102,6 +114,50 @@ std::optional<QStringList> InstanceServer::pathsFromRequest(const QByteArray& me
     return paths;
 }
 
+QByteArray InstanceServer::commandRequestMessage(Command command)
+{
+    QJsonObject object;
+    for (const CommandName& entry : commandNames) {
+        if (entry.command == command)
+            object.insert(commandKey, QString::fromLatin1(entry.name));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<InstanceServer::Command> InstanceServer::commandFromRequest(const QByteArray& message)
+{
+    if (message.size() > maximumMessageSize)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(message, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (object.size() != 1 || !object.value(commandKey).isString())
+        return std::nullopt;
+    const QString name = object.value(commandKey).toString();
+    for (const CommandName& entry : commandNames) {
+        if (name == QLatin1String(entry.name))
+            return entry.command;
+    }
+    return std::nullopt;
+}
+
+QStringList InstanceServer::distinctPaths(const QStringList& paths)
+{
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        if (distinct.size() == maximumPathsPerRequest)
+            break;
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            distinct.append(path);
+        }
+    }
+    return distinct;
+}
+
 QByteArray InstanceServer::replyMessage(bool shown)
 {
     QJsonObject object;
@@ -146,15 +202,20 @@ void InstanceServer::_serve(QLocalSocket* socket)
             return;
         const QByteArray message = buffer->left(buffer->indexOf('\n'));
         buffer->clear();
-        const std::optional<QStringList> paths = pathsFromRequest(message);
-        if (!paths) {
+        const std::optional<Command> command = commandFromRequest(message);
+        const std::optional<QStringList> paths = command ? std::nullopt : pathsFromRequest(message);
+        if (!command && !paths) {
             socket->abort();
             return;
         }
         // The handler may run a nested event loop (a dialog), during which
         // the client can go away.
         const QPointer<QLocalSocket> guard(socket);
-        const bool shown = m_handler ? m_handler(*paths) : false;
+        bool shown = false;
+        if (command)
+            shown = m_commandHandler ? m_commandHandler(*command) : false;
+        else
+            shown = m_handler ? m_handler(distinctPaths(*paths)) : false;
         if (!guard)
             return;
         socket->write(replyMessage(shown));

@@ -27,7 +27,15 @@ public:
     // could be shown.
     using Handler = std::function<bool(const QStringList& paths)>;
 
-    explicit InstanceServer(Handler handler, QObject* parent = nullptr);
+    // What a start asks of the running copy besides opening files.
+    enum class Command {
+        Capture,
+        ToggleScreenshots,
+    };
+    // Answers whether the command could be carried out.
+    using CommandHandler = std::function<bool(Command command)>;
+
+    explicit InstanceServer(Handler handler, CommandHandler commandHandler = {}, QObject* parent = nullptr);
     ~InstanceServer() override;
 
     // The socket in $XDG_RUNTIME_DIR (or Qt's private fallback folder);
@@ -43,11 +51,20 @@ public:
     // exactly such a message.
     static QByteArray requestMessage(const QStringList& paths);
     static std::optional<QStringList> pathsFromRequest(const QByteArray& message);
+    static QByteArray commandRequestMessage(Command command);
+    static std::optional<Command> commandFromRequest(const QByteArray& message);
     static QByteArray replyMessage(bool shown);
     static std::optional<bool> shownFromReply(const QByteArray& message);
 
     // Requests and replies are much smaller; anything longer is refused.
     static constexpr qint64 maximumMessageSize = 1 << 20;
+
+    // Each file is imported once however often a request names it, and a
+    // request opens no more than this many files.
+    static constexpr qsizetype maximumPathsPerRequest = 256;
+    // The paths in their first order without repeats, the first
+    // maximumPathsPerRequest of them.
+    static QStringList distinctPaths(const QStringList& paths);
 
 private:
     void _acceptConnections();
@@ -55,6 +72,7 @@ private:
     static bool _isFromThisUser(const QLocalSocket* socket);
 
     Handler m_handler;
+    CommandHandler m_commandHandler;
     QLocalServer* m_server = nullptr;
 };
 

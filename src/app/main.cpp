@@ -1,9 +1,12 @@
 // The tarvel program: `tarvel FILE...` imports the image files into the
 // library and shows the last one in the canvas window; `tarvel` alone shows
-// the newest capture. A start while Tarvel already runs hands its files to
-// the running copy and ends.
+// the newest capture; `tarvel --capture` captures a part of the screen and
+// `tarvel --show` shows or hides the screenshots. A start while Tarvel
+// already runs hands its work to the running copy and ends.
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/GlobalCommands.h"
 #include "app/InstanceClient.h"
 #include "app/InstanceServer.h"
 #include "app/TerminationSignals.h"
@@ -12,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -43,10 +47,42 @@ QString reasonFileCannotBeOpened(const QString& path)
     return QStringLiteral("%1: not an image Tarvel can read").arg(path);
 }
 
+void complainAboutNothingShown(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        complain(QStringLiteral("the library is empty"));
+    for (const QString& path : paths)
+        complain(reasonFileCannotBeOpened(path));
+}
+
+tarvel::InstanceServer::Command serverCommand(tarvel::CommandLine::Action action)
+{
+    return action == tarvel::CommandLine::Action::Capture ? tarvel::InstanceServer::Command::Capture
+                                                          : tarvel::InstanceServer::Command::ToggleScreenshots;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    using tarvel::CommandLine;
+    // Read before the application object exists, so that --help and
+    // mistakes are answered without a display.
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    switch (commandLine.action()) {
+    case CommandLine::Action::Help:
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    case CommandLine::Action::Invalid:
+        complain(commandLine.error() + QStringLiteral(" (tarvel --help lists the commands)"));
+        return CommandLine::usageExitStatus;
+    default:
+        break;
+    }
+
     tarvel::Application application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
@@ -54,16 +90,23 @@ int main(int argc, char** argv)
     // Tarvel lives on with its window hidden, ready to show it again.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList paths = absolutePaths(QCoreApplication::arguments().mid(1));
+    const bool isCommand = commandLine.action() != CommandLine::Action::Open;
+    const QStringList givenPaths = absolutePaths(commandLine.paths());
+    const QStringList paths = tarvel::InstanceServer::distinctPaths(givenPaths);
+    if (paths.size() < QSet<QString>(givenPaths.begin(), givenPaths.end()).size())
+        complain(QStringLiteral("only the first %1 files are opened").arg(tarvel::InstanceServer::maximumPathsPerRequest));
     const QString socketPath = tarvel::InstanceServer::socketPath();
-    switch (tarvel::InstanceClient::handToRunningInstance(socketPath, paths)) {
+    const tarvel::InstanceClient::Result handedOver = isCommand
+        ? tarvel::InstanceClient::sendCommandToRunningInstance(socketPath, serverCommand(commandLine.action()))
+        : tarvel::InstanceClient::handToRunningInstance(socketPath, paths);
+    switch (handedOver) {
     case tarvel::InstanceClient::Result::Shown:
         return 0;
     case tarvel::InstanceClient::Result::NotShown:
-        if (paths.isEmpty())
-            complain(QStringLiteral("the library is empty"));
-        for (const QString& path : paths)
-            complain(reasonFileCannotBeOpened(path));
+        if (commandLine.action() == CommandLine::Action::Capture)
+            complain(QStringLiteral("the running copy of Tarvel could not start a capture"));
+        else
+            complainAboutNothingShown(paths);
         return 1;
     case tarvel::InstanceClient::Result::Failed:
         complain(QStringLiteral("the running copy of Tarvel did not answer"));
@@ -96,15 +139,26 @@ int main(int argc, char** argv)
         return controller.isWindowVisible();
     };
 
-    tarvel::InstanceServer server(openOrShow);
+    tarvel::GlobalCommands commands(controller, tarvel::Library::sharedInstance());
+    const auto perform = [&commands](tarvel::InstanceServer::Command command) {
+        if (command == tarvel::InstanceServer::Command::Capture)
+            return commands.captureSelection();
+        return commands.showScreenshots();
+    };
+
+    tarvel::InstanceServer server(openOrShow, perform);
     if (!server.listen(socketPath))
         complain(QStringLiteral("could not listen at %1; later starts will run on their own").arg(socketPath));
 
-    if (!openOrShow(paths)) {
-        if (paths.isEmpty())
-            complain(QStringLiteral("the library is empty"));
-        for (const QString& path : paths)
-            complain(reasonFileCannotBeOpened(path));
+    if (isCommand) {
+        if (!perform(serverCommand(commandLine.action()))) {
+            if (commandLine.action() == CommandLine::Action::Capture)
+                complain(QStringLiteral("could not start a capture"));
+            else
+                complainAboutNothingShown({});
+        }
+    } else if (!openOrShow(paths)) {
+        complainAboutNothingShown(paths);
         return 1;
     }
     const int status = QCoreApplication::exec();

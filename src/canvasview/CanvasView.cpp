@@ -6,11 +6,14 @@
 #include "canvasview/CanvasViewDelegate.h"
 #include "canvasview/DarkStyle.h"
 #include "canvasview/DevicePixels.h"
+#include "canvasview/EventPosition.h"
 #include "canvasview/GestureEventRouter.h"
 #include "canvasview/LineObjectView.h"
 #include "canvasview/MeasurementLabel.h"
 #include "model/Canvas.h"
 #include "model/Line.h"
+#include "platform/MouseLocation.h"
+#include "platform/PhaseLog.h"
 #include "settings/Preferences.h"
 
 #include <QAbstractScrollArea>
@@ -19,10 +22,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace tarvel {
 
@@ -42,15 +47,22 @@ bool sameCursor(const QCursor& a, const QCursor& b)
     return a.pixmap().cacheKey() == b.pixmap().cacheKey() && a.hotSpot() == b.hotSpot();
 }
 
+// NaN passes std::clamp unchanged, and converting it (or anything beyond
+// int) to int is undefined; it counts as 0 here.
+double clampedForInt(double value, double low, double high)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, low, high);
+}
+
 QRect enclosingRect(const QRectF& rect)
 {
     // Clamped so that the frames of guides, which reach far beyond the
     // view, stay within what integer rectangles hold.
     constexpr double limit = 1 << 30;
-    const double left = std::clamp(std::floor(rect.left()), -limit, limit);
-    const double top = std::clamp(std::floor(rect.top()), -limit, limit);
-    const double right = std::clamp(std::ceil(rect.right()), -limit, limit);
-    const double bottom = std::clamp(std::ceil(rect.bottom()), -limit, limit);
+    const double left = clampedForInt(std::floor(rect.left()), -limit, limit);
+    const double top = clampedForInt(std::floor(rect.top()), -limit, limit);
+    const double right = clampedForInt(std::ceil(rect.right()), -limit, limit);
+    const double bottom = clampedForInt(std::ceil(rect.bottom()), -limit, limit);
     return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
@@ -62,6 +74,10 @@ CanvasView::CanvasView(std::shared_ptr<Canvas> canvas, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // On a screen of fractional scale the view may start between two device
+    // pixels; the screenshot's pixels, the objects drawn on them and the
+    // pixels the mouse measures all start at the same device pixel instead.
+    setAlignsBoundsToDevicePixels(true);
     m_gestureRouter = new GestureEventRouter(this);
     if (m_canvas && m_canvas->screenshot()) {
         // Converted once into the format the painter scales fastest.
@@ -105,8 +121,16 @@ double CanvasView::pointsPerCanvasPixel() const
 
 QPointF CanvasView::canvasPointForPoint(QPointF point) const
 {
-    const double scale = pointsPerCanvasPixel();
-    return QPointF(point.x() / scale, point.y() / scale);
+    // The mouse is always on a device pixel, but in points (a device pixel
+    // is 4/7 of a point at scale 1.75) it comes a rounding error away from
+    // it, which must not move it off a pixel boundary.
+    const double scale = backingScaleFactor();
+    const auto canvasCoordinate = [this, scale](double value) {
+        const double devicePixels = value * scale;
+        const double nearest = std::round(devicePixels);
+        return (std::abs(devicePixels - nearest) < 1e-6 ? nearest : devicePixels) / m_magnification;
+    };
+    return QPointF(canvasCoordinate(point.x()), canvasCoordinate(point.y()));
 }
 
 QPointF CanvasView::roundedCanvasPointForPoint(QPointF point) const
@@ -116,7 +140,7 @@ QPointF CanvasView::roundedCanvasPointForPoint(QPointF point) const
 
 QPointF CanvasView::canvasPointForEvent(const QMouseEvent* event) const
 {
-    return canvasPointForPoint(convertFromWidget(event->position()));
+    return canvasPointForPoint(convertFromWidget(EventPositionInWidget(*event, *this)));
 }
 
 QPointF CanvasView::roundedCanvasPointForEvent(const QMouseEvent* event) const
@@ -143,26 +167,49 @@ bool CanvasView::convertMouseLocationToCanvasPoint(QPointF* point) const
 std::unique_ptr<QMouseEvent> CanvasView::convertedMouseEvent(const QMouseEvent* event, const QWidget* receiver) const
 {
     QPointF position;
-    if (receiver == this)
-        position = event->position();
-    else if (receiver)
-        position = mapFromGlobal(receiver->mapToGlobal(event->position()));
-    else
+    if (receiver == this) {
+        position = EventPositionInWidget(*event, *this);
+    } else if (receiver && receiver->window() == window()) {
+        // Within one window the conversion keeps every fraction.
+        position = OriginInWindow(*receiver) + EventPositionInWidget(*event, *receiver) - OriginInWindow(*this);
+    } else if (receiver) {
+        position = mapFromGlobal(receiver->mapToGlobal(EventPositionInWidget(*event, *receiver)));
+    } else {
         position = mapFromGlobal(event->globalPosition());
-    auto converted = std::make_unique<QMouseEvent>(event->type(), convertFromWidget(position), event->scenePosition(),
-        event->globalPosition(), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    }
+    // The global position goes with the exact one, so that differences of
+    // window locations keep device pixels too.
+    auto converted = std::make_unique<QMouseEvent>(event->type(), position, event->scenePosition(),
+        mapToGlobal(position), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
     converted->setTimestamp(event->timestamp());
     return converted;
 }
 
 bool CanvasView::_isMouseOverView(QPointF* location) const
 {
-    const QPoint global = QCursor::pos();
-    const QWidget* widget = QApplication::widgetAt(global);
+    const QWidget* top = window();
+    const QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (!handle)
+        return false;
+    const std::optional<QPointF> inWindow = MouseLocation::current().locationInWindow(*handle);
+    if (!inWindow)
+        return false;
+    // Another window may lie over this one: the window under the pointer
+    // is asked of Qt, which knows the stacking order.
+    const QPointF global = handle->mapToGlobal(*inWindow);
+    const QWidget* under = QApplication::widgetAt(global.toPoint());
+    if (!under || under->window() != top)
+        return false;
+    // The widget under the mouse is the one Qt gives the mouse's events to:
+    // the one at the nearest whole point.
+    const QPoint nearest = inWindow->toPoint();
+    const QWidget* widget = top->childAt(nearest);
+    if (!widget && top->rect().contains(nearest))
+        widget = top;
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
     if (location)
-        *location = convertFromWidget(mapFromGlobal(QPointF(global)));
+        *location = convertFromWidget(*inWindow - OriginInWindow(*this));
     return true;
 }
 
@@ -243,7 +290,7 @@ void CanvasView::_scrollTo(QPointF point)
 
 QPointF CanvasView::canvasPointAtCenter() const
 {
-    return canvasPointForPoint(visibleRect().center());
+    return canvasPointForPoint(convertFromWidget(visibleRect().center()));
 }
 
 QAbstractScrollArea* CanvasView::enclosingScrollArea() const
@@ -271,25 +318,39 @@ QRectF CanvasView::visibleRect() const
 
 void CanvasView::addCanvasObjectView(CanvasObjectView* view)
 {
-    if (!view || std::find(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), view) != m_canvasObjectViews.end())
+    addCanvasObjectViews({ view });
+}
+
+// Views come in bulk when a stored canvas is shown; they are sorted once,
+// not once for each.
+void CanvasView::addCanvasObjectViews(const std::vector<CanvasObjectView*>& views)
+{
+    std::unordered_set<CanvasObjectView*> present(m_canvasObjectViews.begin(), m_canvasObjectViews.end());
+    bool added = false;
+    for (CanvasObjectView* view : views) {
+        if (!view || !present.insert(view).second)
+            continue;
+        view->setParent(this);
+        view->_setCanvasView(this);
+        m_canvasObjectViews.push_back(view);
+        added = true;
+
+        if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
+            auto* label = new MeasurementLabel(QRectF(), this);
+            label->setOwningObjectView(view);
+            // Presses on a label are the canvas view's to route, like those on
+            // object views, so that gestures started there are tracked alike.
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setVisible(!view->isMeasurementLabelHidden());
+            m_measurementLabels.push_back(label);
+            if (const auto& object = view->canvasObject())
+                m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
+        }
+    }
+    if (!added)
         return;
-    view->setParent(this);
-    view->_setCanvasView(this);
-    m_canvasObjectViews.push_back(view);
     _sortCanvasObjectViews();
     m_needsObjectViewReorder = true;
-
-    if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
-        auto* label = new MeasurementLabel(QRectF(), this);
-        label->setOwningObjectView(view);
-        // Presses on a label are the canvas view's to route, like those on
-        // object views, so that gestures started there are tracked alike.
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setVisible(!view->isMeasurementLabelHidden());
-        m_measurementLabels.push_back(label);
-        if (const auto& object = view->canvasObject())
-            m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
-    }
     setNeedsLayout();
 }
 
@@ -480,8 +541,10 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
     if (m_displayImage.isNull() || !imageArea.contains(dirtyRect))
         painter.fillRect(dirtyRect, DarkBackgroundColor());
 
-    if (!m_displayImage.isNull() && scale > 0)
+    if (!m_displayImage.isNull() && scale > 0) {
         _drawScreenshot(painter, dirtyRect);
+        logPhase("canvas-painted");
+    }
 
     for (auto view = m_canvasObjectViews.rbegin(); view != m_canvasObjectViews.rend(); ++view) {
         if (!CanvasLayout::intersects(_paintedArea(*view), dirtyRect))
@@ -497,7 +560,7 @@ void CanvasView::_drawScreenshot(QPainter& painter, const QRectF& dirtyRect)
     // Only the pixels under the dirty area are drawn, each as a block of
     // device pixels without smoothing.
     const double scale = pointsPerCanvasPixel();
-    const auto pixelIndex = [](double value, int limit) { return int(std::clamp(value, 0.0, double(limit))); };
+    const auto pixelIndex = [](double value, int limit) { return int(clampedForInt(value, 0.0, double(limit))); };
     const int left = pixelIndex(std::floor(dirtyRect.left() / scale), m_displayImage.width());
     const int top = pixelIndex(std::floor(dirtyRect.top() / scale), m_displayImage.height());
     const int right = pixelIndex(std::ceil(dirtyRect.right() / scale), m_displayImage.width());
@@ -565,12 +628,10 @@ void CanvasView::_handlePress(QMouseEvent* event)
 {
     if (isTrackingGesture())
         return;
+    // Everything below learns the press to the device pixel.
+    const std::unique_ptr<QMouseEvent> converted = convertedMouseEvent(event, this);
+    event = converted.get();
     const QPointF point = convertFromWidget(event->position());
-    std::unique_ptr<QMouseEvent> converted;
-    if (point != event->position()) {
-        converted = convertedMouseEvent(event, this);
-        event = converted.get();
-    }
 
     // Labels lie above every object view; a press on one is a press on its
     // object's view.

@@ -35,6 +35,14 @@ class MeasurementLabel;
 // cursor and passes mouse events on the empty canvas and the object views'
 // tracking questions to its delegate.
 //
+// One canvas pixel at magnification m is m device pixels, so the mouse is
+// read to the device pixel: from the window position Qt keeps in every
+// mouse event, and from the window system for the current mouse location.
+// On a screen of fractional scale the view's bounds start at the device
+// pixel nearest its top-left corner (LayerView::alignsBoundsToDevicePixels),
+// so that what is drawn at a device pixel is the pixel a press there
+// measures.
+//
 // The view is the widget of a scroll area (QAbstractScrollArea). It paints
 // only the exposed part of the screenshot, so a frame costs the same at any
 // magnification. Object views are painted items; labels are child widgets.
@@ -84,9 +92,10 @@ public:
     // True, with the unrounded canvas point of the mouse, when the mouse is
     // over the view; false (point untouched) otherwise.
     bool convertMouseLocationToCanvasPoint(QPointF* point) const;
-    // The same event with its position in this view's coordinates, from
-    // the widget that received it (a ruler, a label); without one, from its
-    // global position.
+    // The same event with its position in this view's widget coordinates,
+    // to the device pixel, from the widget that received it (a ruler, a
+    // label); without one, from its global position. Its global position is
+    // the exact position's.
     std::unique_ptr<QMouseEvent> convertedMouseEvent(const QMouseEvent* event, const QWidget* receiver) const;
 
     // The topmost object view under the point (view coordinates) that the
@@ -99,6 +108,7 @@ public:
     // control returns to the event loop, so a view may be removed during
     // its own gesture.
     void addCanvasObjectView(CanvasObjectView* view);
+    void addCanvasObjectViews(const std::vector<CanvasObjectView*>& views);
     void removeCanvasObjectView(CanvasObjectView* view);
     void updateCanvasObjectView(CanvasObjectView* view);
     // Topmost first.

@@ -3,6 +3,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWidget>
 
 #include <cmath>
 
@@ -37,6 +38,37 @@ QRectF AlignedToDevicePixels(const QRectF& rect, double scale)
     const double right = AlignedToDevicePixels(rect.right(), scale);
     const double bottom = AlignedToDevicePixels(rect.bottom(), scale);
     return QRectF(left, top, right - left, bottom - top);
+}
+
+QPointF DevicePixelAlignmentOffset(QPointF originInWindow, double scale)
+{
+    if (!(scale > 0))
+        return QPointF();
+    const auto offset = [scale](double origin) {
+        const double device = origin * scale;
+        return (std::floor(device + 0.5) - device) / scale;
+    };
+    return QPointF(offset(originInWindow.x()), offset(originInWindow.y()));
+}
+
+QPointF DevicePixelAlignmentOffset(const QWidget& widget)
+{
+    return DevicePixelAlignmentOffset(OriginInWindow(widget), widget.devicePixelRatioF());
+}
+
+QPointF DevicePixelAlignmentOffset(const QPainter& painter, QPointF point)
+{
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || !(transform.m11() > 0) || !(transform.m22() > 0))
+        return QPointF();
+    const QPointF device = transform.map(point);
+    const QPointF aligned(std::floor(device.x() + 0.5), std::floor(device.y() + 0.5));
+    return QPointF((aligned.x() - device.x()) / transform.m11(), (aligned.y() - device.y()) / transform.m22());
+}
+
+QPointF OriginInWindow(const QWidget& widget)
+{
+    return QPointF(widget.mapTo(widget.window(), QPoint(0, 0)));
 }
 
 } // namespace tarvel

@@ -1,5 +1,6 @@
 #include "canvasview/LayerView.h"
 
+#include "canvasview/DevicePixels.h"
 #include "canvasview/GraphicsContext.h"
 
 #include <QEvent>
@@ -64,9 +65,42 @@ bool LayerView::_ownsGeometry() const
     return m_hasFrame && geometry() == m_appliedGeometry;
 }
 
-QPointF LayerView::_contentOffset() const
+QPointF LayerView::_frameOffset() const
 {
     return _ownsGeometry() ? m_contentOffset : QPointF();
+}
+
+QPointF LayerView::_deviceAlignment() const
+{
+    if (!m_alignsBoundsToDevicePixels)
+        return QPointF();
+    return DevicePixelAlignmentOffset(OriginInWindow(*this) + _frameOffset(), devicePixelRatioF());
+}
+
+QPointF LayerView::_contentOffset() const
+{
+    return _frameOffset() + _deviceAlignment();
+}
+
+void LayerView::setAlignsBoundsToDevicePixels(bool aligns)
+{
+    if (aligns == m_alignsBoundsToDevicePixels)
+        return;
+    m_alignsBoundsToDevicePixels = aligns;
+    _checkDeviceAlignment();
+    update();
+}
+
+void LayerView::_checkDeviceAlignment()
+{
+    // The alignment changes whenever the view or one of its superviews moves
+    // within the window; subviews placed for the old one follow.
+    const QPointF alignment = _deviceAlignment();
+    if (alignment == m_appliedAlignment)
+        return;
+    m_appliedAlignment = alignment;
+    _reapplySubviewFrames();
+    update();
 }
 
 QRectF LayerView::frame() const
@@ -268,10 +302,18 @@ bool LayerView::event(QEvent* event)
     case QEvent::Show:
     case QEvent::ScreenChangeInternal:
         _checkContentScaleFactor();
+        if (m_alignsBoundsToDevicePixels)
+            _checkDeviceAlignment();
         break;
     case QEvent::ParentChange:
         if (m_hasFrame)
             _applyFrame();
+        if (m_alignsBoundsToDevicePixels)
+            _checkDeviceAlignment();
+        break;
+    case QEvent::Move:
+        if (m_alignsBoundsToDevicePixels)
+            _checkDeviceAlignment();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -292,6 +334,10 @@ bool LayerView::event(QEvent* event)
 void LayerView::paintEvent(QPaintEvent* event)
 {
     _checkContentScaleFactor();
+    if (m_alignsBoundsToDevicePixels && _deviceAlignment() != m_appliedAlignment) {
+        // A superview moved; subviews are not moved while painting.
+        QMetaObject::invokeMethod(this, [this] { _checkDeviceAlignment(); }, Qt::QueuedConnection);
+    }
     QPainter painter(this);
     GraphicsContext::Scope context(&painter);
     const QPointF offset = _contentOffset();

@@ -64,6 +64,15 @@ public:
     // Device pixels per point of the screen that shows the view.
     double contentScaleFactor() const;
 
+    // Whether the bounds start at the device pixel boundary nearest the
+    // widget's top-left corner rather than at the corner itself (see
+    // DevicePixelAlignmentOffset): painting, subviews and the point
+    // conversions then move by less than a device pixel on screens of
+    // fractional scale, so that what is drawn at whole device pixels of the
+    // bounds is drawn on whole device pixels of the screen. Off by default.
+    bool alignsBoundsToDevicePixels() const { return m_alignsBoundsToDevicePixels; }
+    void setAlignsBoundsToDevicePixels(bool aligns);
+
     // A clear colour (the default) leaves the view transparent.
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
@@ -90,11 +99,14 @@ protected:
 
 private:
     bool _ownsGeometry() const;
+    QPointF _frameOffset() const;
     QPointF _contentOffset() const;
     QRectF _frameFromGeometry() const;
     QRectF _widgetRectInSuperview(const QRectF& frame) const;
     void _applyFrame();
     void _reapplySubviewFrames();
+    QPointF _deviceAlignment() const;
+    void _checkDeviceAlignment();
     void _checkContentScaleFactor();
     void _runScheduledLayout();
 
@@ -107,6 +119,9 @@ private:
     bool m_needsLayout = false;
     bool m_layoutScheduled = false;
     double m_lastContentScaleFactor = 0;
+    bool m_alignsBoundsToDevicePixels = false;
+    // The alignment the subviews' widgets were last placed with.
+    QPointF m_appliedAlignment;
 };
 
 } // namespace tarvel

@@ -171,7 +171,6 @@ void RulerView::_drawBackgroundInContext(QPainter& painter)
 
 void RulerView::_drawTickMarksInContext(QPainter& painter)
 {
-    const double offset = m_offset;
     const double magnification = m_magnification;
     const double scale = backingScaleFactor();
     const double ratio = DevicePixelRatio(painter);
@@ -179,6 +178,19 @@ void RulerView::_drawTickMarksInContext(QPainter& painter)
     const double width = this->width();
     const double height = this->height();
     const double length = m_vertical ? height : width;
+
+    // On a screen of fractional scale the ruler and the canvas may each
+    // start between two device pixels. The canvas draws its pixels from the
+    // device pixel boundary nearest its start (DevicePixelAlignmentOffset);
+    // the marks are drawn from the one nearest the ruler's start, and placed
+    // from where the canvas's pixels really are.
+    const auto along = [this](QPointF point) { return m_vertical ? point.y() : point.x(); };
+    const QPointF canvasOrigin = m_vertical ? QPointF(0, m_offset) : QPointF(m_offset, 0);
+    const double rulerShift = along(DevicePixelAlignmentOffset(painter, QPointF(0, 0)));
+    const double canvasShift = along(DevicePixelAlignmentOffset(painter, canvasOrigin));
+    const double offset = m_offset + canvasShift - rulerShift;
+    painter.save();
+    painter.translate(m_vertical ? QPointF(0, rulerShift) : QPointF(rulerShift, 0));
 
     const auto marks = RulerMarks(offset, magnification, scale, length);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -196,6 +208,7 @@ void RulerView::_drawTickMarksInContext(QPainter& painter)
                                        : QRectF(p, height - tickLength, lineWidth, tickLength);
         painter.fillRect(AlignedToDevicePixels(tick, ratio), whiteWithAlpha(1, isLong ? 0.5 : 0.4));
     }
+    painter.restore();
 }
 
 const QImage& RulerView::_numberImage(const QString& text, double ratio)

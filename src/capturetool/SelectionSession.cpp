@@ -116,6 +116,7 @@ void SelectionSession::pointerReleased(int area, QPointF local, Qt::MouseButton 
 {
     if (state_ != State::Dragging || button != Qt::LeftButton)
         return;
+    logPhase("capture-released");
     const SelectionGeometry& geometry = screens_.geometry();
     const QPoint position = geometry.devicePositionFromLocal(area, local);
     release_ = geometry.clampedToArea(pressArea_, geometry.reachingOuterEdges(position));

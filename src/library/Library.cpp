@@ -6,14 +6,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -71,19 +70,6 @@ bool naturalLess(const QString& left, const QString& right)
     if (left.size() - i != right.size() - j)
         return left.size() - i < right.size() - j;
     return left < right;
-}
-
-bool isDecodableImage(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer);
-    Screenshot::prepareImageReader(reader);
-    return !reader.read().isNull();
 }
 
 QList<int> indexesOf(const LibraryItemList& items, const std::shared_ptr<LibraryItem>& item)
@@ -195,12 +181,13 @@ std::shared_ptr<LibraryItem> Library::importedItemAtPath(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only regular files are read: a FIFO would block and a device would
+    // never end.
+    const std::optional<QByteArray> contents = RegularFile::read(path, Screenshot::maximumFileSize);
+    // The image that will be shown must decode, not merely the first.
+    if (!contents || !Screenshot::screenshotWithData(*contents))
         return nullptr;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || !isDecodableImage(bytes))
-        return nullptr;
+    const QByteArray& bytes = *contents;
 
     auto item = newItem();
     if (item->basePath().isEmpty())

@@ -5,9 +5,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace tarvel {
 namespace {
@@ -190,18 +195,42 @@ void LibraryItem::_readInfo()
     if (m_basePath.isEmpty())
         return;
     const QVariant info = PropertyList::read(infoPath());
+    // A file that is there but could not be read whole holds what only a
+    // person can recover; it is kept aside before it is first replaced.
+    m_infoNeedsKeepingAside = entryExists(infoPath());
     if (info.typeId() != QMetaType::QVariantMap)
         return;
     const QVariantMap map = info.toMap();
+    bool wholeRead = true;
     const QVariant title = map.value(titleKey);
     if (title.typeId() == QMetaType::QString)
         m_title = title.toString();
+    else
+        wholeRead = wholeRead && !title.isValid();
     const QVariant date = map.value(dateKey);
     if (date.typeId() == QMetaType::QDateTime && date.toDateTime().isValid())
         m_date = date.toDateTime().toMSecsSinceEpoch();
+    else
+        wholeRead = wholeRead && !date.isValid();
     const QVariant canvas = map.value(canvasKey);
     if (canvas.typeId() == QMetaType::QVariantMap)
         m_canvasDictionary = canvas.toMap();
+    else
+        wholeRead = wholeRead && !canvas.isValid();
+    m_infoNeedsKeepingAside = !wholeRead;
+}
+
+void LibraryItem::_keepUnreadableInfoAside() const
+{
+    if (!m_infoNeedsKeepingAside)
+        return;
+    // Renaming moves the entry itself, even a link, and replaces an older
+    // copy; a folder that is a link is not renamed in.
+    if (RegularFile::isFolderEntry(m_basePath)
+        && ::rename(QFile::encodeName(infoPath()).constData(), QFile::encodeName(infoPath() + QStringLiteral(".unreadable")).constData()) != 0
+        && errno != ENOENT)
+        return;
+    m_infoNeedsKeepingAside = false;
 }
 
 // Errors are ignored: the values stay in memory, and the previous file
@@ -217,12 +246,20 @@ void LibraryItem::_writeInfo() const
         info.insert(dateKey, date);
     if (m_canvasDictionary)
         info.insert(canvasKey, *m_canvasDictionary);
-    PropertyList::write(info, infoPath());
+    const QByteArray xml = PropertyList::xmlData(info);
+    if (xml.isNull())
+        return;
+    _keepUnreadableInfoAside();
+    if (!m_infoNeedsKeepingAside)
+        writeFileAtomically(infoPath(), xml);
 }
 
+// Only a real folder holding a real file is an item: a folder or image that
+// is a link leads outside the library, where Tarvel must not write.
 bool LibraryItem::_isValid() const
 {
-    return !m_basePath.isEmpty() && QFileInfo::exists(screenshotPath());
+    return !m_basePath.isEmpty() && RegularFile::isFolderEntry(m_basePath)
+        && RegularFile::isRegularFileEntry(screenshotPath());
 }
 
 QString LibraryItem::_pathInFolder(const QString& name) const

@@ -90,6 +90,7 @@ signals:
 private:
     void _readInfo();
     void _writeInfo() const;
+    void _keepUnreadableInfoAside() const;
     bool _isValid() const;
     QString _pathInFolder(const QString& name) const;
 
@@ -99,6 +100,9 @@ private:
     QString m_title;
     std::optional<QVariantMap> m_canvasDictionary;
     bool m_discarded = false;
+    // "info.plist" exists but could not be read whole; it is renamed to
+    // "info.plist.unreadable" before the first write replaces it.
+    mutable bool m_infoNeedsKeepingAside = false;
 
     // Milliseconds since the epoch; noDate for none. Written only while the
     // item is made.

@@ -4,6 +4,7 @@
 #include "model/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QUuid>
 
 #include <chrono>
@@ -157,12 +158,16 @@ bool CanvasObject::readFromDictionary(const QVariantMap& dictionary)
     const QVariant guid = dictionary.value(guidKey);
     if (guid.typeId() != QMetaType::QString)
         return false;
+    // NaN and infinities would pass every comparison and clamp on the way
+    // to the views' integer pixels; such an object is unreadable.
     for (const QString& key : { xKey, yKey, widthKey, heightKey }) {
-        if (!isNumber(dictionary.value(key)))
+        if (!isFiniteNumber(dictionary.value(key)))
             return false;
     }
-    m_GUID = guid.toString();
     const QVariant timestamp = dictionary.value(timestampKey);
+    if (isNumber(timestamp) && !isFiniteNumber(timestamp))
+        return false;
+    m_GUID = guid.toString();
     m_timestamp = isNumber(timestamp) ? timestamp.toDouble() : 0;
     const QRectF rect(dictionary.value(xKey).toDouble(), dictionary.value(yKey).toDouble(),
         dictionary.value(widthKey).toDouble(), dictionary.value(heightKey).toDouble());
@@ -204,6 +209,11 @@ bool CanvasObject::isNumber(const QVariant& value)
     default:
         return false;
     }
+}
+
+bool CanvasObject::isFiniteNumber(const QVariant& value)
+{
+    return isNumber(value) && std::isfinite(value.toDouble());
 }
 
 bool CanvasObject::truthValue(const QVariant& value)

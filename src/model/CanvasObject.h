@@ -110,6 +110,8 @@ protected:
     // Stored values are read leniently: a number is any numeric or boolean
     // value (never a text that looks like one).
     static bool isNumber(const QVariant& value);
+    // A number that is neither NaN nor infinite.
+    static bool isFiniteNumber(const QVariant& value);
     // The truth value of a stored value: numbers are true when not zero,
     // texts when Y, T or a non-zero digit follows any white space, sign and
     // zeros they begin with; all else is false.

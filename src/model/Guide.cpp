@@ -59,7 +59,7 @@ bool Guide::readFromDictionary(const QVariantMap& dictionary)
     // read changes nothing.
     const QVariant vertical = dictionary.value(verticalKey);
     const QVariant offset = dictionary.value(offsetKey);
-    if (!isNumber(vertical) || !isNumber(offset))
+    if (!isNumber(vertical) || !isFiniteNumber(offset))
         return false;
     if (!CanvasObject::readFromDictionary(dictionary))
         return false;

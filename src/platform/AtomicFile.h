@@ -8,6 +8,10 @@ namespace tarvel {
 // Writes contents to a temporary file beside path and renames it over path,
 // so that readers see the old file or the new one, never half of either, and
 // a failed write leaves the old file as it was.
+//
+// Links are never followed: the write fails when the folder holding path is
+// a link, and a link (or FIFO, device, ...) at path is replaced by the new
+// regular file rather than written through. A folder at path is left alone.
 bool writeFileAtomically(const QString& path, const QByteArray& contents);
 
 } // namespace tarvel

@@ -19,14 +19,15 @@ public:
     PropertyList() = delete;
 
     // The XML text of value; null when value holds (at any depth) something
-    // a property list cannot hold: an invalid QVariant, another type, or a
-    // date that is invalid or outside the years a property-list date can
-    // hold (from late 1932 to early 2069).
+    // a property list cannot hold: an invalid QVariant, another type, a
+    // date that is invalid or outside the years 1000 to 9999, or nesting
+    // deeper than 256 levels.
     static QByteArray xmlData(const QVariant& value);
 
     // The value of an XML or binary property list; an invalid QVariant when
-    // the bytes are not one. Dates are UTC, integers qint64; entries of
-    // kinds that have no QVariant form are left out.
+    // the bytes are not one or nest deeper than 256 levels. Dates are UTC,
+    // integers qint64; entries of kinds that have no QVariant form are left
+    // out.
     static QVariant fromData(const QByteArray& data);
 
     // Writes value as XML through a temporary file that replaces the file at

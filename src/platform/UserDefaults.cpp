@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tarvel {
 
@@ -100,6 +101,158 @@ QString taggedContent(const QString& text, const QString& tag)
     return text.mid(tag.size(), text.size() - tag.size() - 1);
 }
 
+// Stored values are small: window frames, tool states, colours.
+constexpr qsizetype maximumStoredDataSize = 1 << 20;
+constexpr int maximumStoredDepth = 64;
+
+// QDataStream sets aside room for as many elements as a container claims
+// before it reads them, so a crafted count of four billion asks for
+// gigabytes. The stream is therefore walked first: only the kinds Tarvel
+// stores are accepted, and every count must fit in the bytes that are left,
+// as each element takes at least one.
+class StoredDataShape final {
+public:
+    explicit StoredDataShape(const QByteArray& data)
+        : m_data(data)
+    {
+    }
+
+    bool isAcceptable() { return variant(0) && m_position == m_data.size(); }
+
+private:
+    bool skip(qsizetype size)
+    {
+        if (size < 0 || size > m_data.size() - m_position)
+            return false;
+        m_position += size;
+        return true;
+    }
+
+    std::optional<quint32> count()
+    {
+        if (m_data.size() - m_position < 4)
+            return std::nullopt;
+        quint32 value = 0;
+        for (int index = 0; index < 4; ++index)
+            value = (value << 8) | quint8(m_data[m_position + index]);
+        m_position += 4;
+        return value;
+    }
+
+    bool elementsFit(quint32 elements) const { return qsizetype(elements) <= m_data.size() - m_position; }
+
+    // QString and QByteArray: a byte length, all ones for a null one.
+    bool bytes()
+    {
+        const std::optional<quint32> length = count();
+        return length && (*length == 0xffffffffu || skip(qsizetype(*length)));
+    }
+
+    bool string()
+    {
+        const std::optional<quint32> length = count();
+        return length && (*length == 0xffffffffu || (*length % 2 == 0 && skip(qsizetype(*length))));
+    }
+
+    bool strings()
+    {
+        const std::optional<quint32> elements = count();
+        if (!elements || !elementsFit(*elements))
+            return false;
+        for (quint32 index = 0; index < *elements; ++index) {
+            if (!string())
+                return false;
+        }
+        return true;
+    }
+
+    bool dateTime()
+    {
+        if (!skip(8 + 4) || !skip(1))
+            return false;
+        switch (quint8(m_data[m_position - 1])) {
+        case 0: // local time
+        case 1: // UTC
+            return true;
+        case 2: // offset from UTC
+            return skip(4);
+        case 3: { // time zone: its identifier, or an offset zone in full
+            const qsizetype start = m_position;
+            if (!string())
+                return false;
+            // Streamed text is UTF-16, big-endian.
+            QByteArray tag;
+            for (const char character : QByteArrayView("OffsetFromUtc"))
+                tag.append('\0').append(character);
+            if (m_data.mid(start + 4, m_position - start - 4) != tag)
+                return true;
+            return string() && skip(4) && string() && string() && skip(4) && string();
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool variant(int depth)
+    {
+        if (depth > maximumStoredDepth)
+            return false;
+        const std::optional<quint32> type = count();
+        if (!type || !skip(1))
+            return false;
+        switch (*type) {
+        case QMetaType::Bool:
+            return skip(1);
+        case QMetaType::QChar:
+            return skip(2);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::QTime:
+            return skip(4);
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float: // written in double precision
+        case QMetaType::QDate:
+            return skip(8);
+        case QMetaType::QString:
+            return string();
+        case QMetaType::QByteArray:
+            return bytes();
+        case QMetaType::QStringList:
+            return strings();
+        case QMetaType::QDateTime:
+            return dateTime();
+        case QMetaType::QVariantList: {
+            const std::optional<quint32> elements = count();
+            if (!elements || !elementsFit(*elements))
+                return false;
+            for (quint32 index = 0; index < *elements; ++index) {
+                if (!variant(depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case QMetaType::QVariantMap:
+        case QMetaType::QVariantHash: {
+            const std::optional<quint32> elements = count();
+            if (!elements || !elementsFit(*elements))
+                return false;
+            for (quint32 index = 0; index < *elements; ++index) {
+                if (!string() || !variant(depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    const QByteArray& m_data;
+    qsizetype m_position = 0;
+};
+
 QVariant decodedTaggedValue(const QString& text)
 {
     bool ok = false;
@@ -118,8 +271,10 @@ QVariant decodedTaggedValue(const QString& text)
         return ok ? QVariant(number) : QVariant();
     }
     if (const QString content = taggedContent(text, VariantTag); !content.isNull()) {
+        if (content.size() > maximumStoredDataSize / 3 * 4 + 4)
+            return {};
         const auto bytes = QByteArray::fromBase64Encoding(content.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!bytes)
+        if (!bytes || !StoredDataShape(*bytes).isAcceptable())
             return {};
         QDataStream stream(*bytes);
         stream.setVersion(QDataStream::Qt_6_4);

@@ -2,10 +2,10 @@
 
 #include "CursorInfoView.h"
 #include "PointerFollower.h"
+#include "platform/MouseLocation.h"
 #include "system/ScreenGeometry.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVariantAnimation>
@@ -122,7 +122,7 @@ void CursorInfo::_orderIn()
     // opacity and the fade's completion never comes.
     m_fade->stop();
     m_view->setOpacity(1);
-    _moveWindowToPointer(QPointF(QCursor::pos()));
+    _moveWindowToPointer(MouseLocation::current().globalLocation());
     m_window->show();
     m_window->raise();
     m_window->update();

@@ -1,7 +1,8 @@
 #include "PointerFollower.h"
 
+#include "platform/MouseLocation.h"
+
 #include <QCoreApplication>
-#include <QCursor>
 #include <QMouseEvent>
 
 namespace tarvel {
@@ -38,6 +39,8 @@ void PointerFollower::setEnabled(bool enabled)
 
 bool PointerFollower::eventFilter(QObject* watched, QEvent* event)
 {
+    // The event's global position is rounded to whole points, as the
+    // readout's window is placed; no need to ask the window system again.
     if (event->type() == QEvent::MouseMove)
         _report(static_cast<QMouseEvent*>(event)->globalPosition());
     return QObject::eventFilter(watched, event);
@@ -53,7 +56,7 @@ void PointerFollower::_report(QPointF position)
 
 void PointerFollower::_poll()
 {
-    _report(QPointF(QCursor::pos()));
+    _report(MouseLocation::current().globalLocation());
 }
 
 } // namespace tarvel

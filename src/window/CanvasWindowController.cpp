@@ -61,6 +61,7 @@
 #include "window/ResponderChain.h"
 #include "window/ScrollView.h"
 #include "window/SelectionArrowKeys.h"
+#include "window/StoredWindowFrame.h"
 #include "window/ShadowView.h"
 #include "window/WindowImages.h"
 #include "window/WindowResizerKnob.h"
@@ -456,33 +457,22 @@ void CanvasWindowController::_saveWindowFrame()
 {
     if (m_windowIsOverlay || !m_canvasWindow || !m_canvasWindow->isVisible())
         return;
-    const QRect frame = m_canvasWindow->geometry();
-    m_defaults->setObject(windowFrameKey,
-        QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+    m_defaults->setObject(windowFrameKey, StoredWindowFrame::text(m_canvasWindow->geometry()));
 }
 
 void CanvasWindowController::_restoreWindowFrame()
 {
-    const QStringList parts = m_defaults->stringForKey(windowFrameKey).split(u' ', Qt::SkipEmptyParts);
-    if (parts.size() != 4 || !m_rootView)
+    if (!m_rootView)
         return;
-    int values[4] = {};
-    for (int index = 0; index < 4; ++index) {
-        bool ok = false;
-        values[index] = parts.at(index).toInt(&ok);
-        if (!ok)
-            return;
-    }
-    const QRect frame(values[0], values[1], std::max(values[2], windowedMinimumContentSize.width()),
-        std::max(values[3], windowedMinimumContentSize.height()));
-    // A frame on a screen that is gone is not restored.
-    const auto screens = QGuiApplication::screens();
-    const bool onScreen = std::any_of(screens.begin(), screens.end(),
-        [&frame](const QScreen* screen) { return screen->geometry().intersects(frame); });
-    if (!onScreen)
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->geometry());
+    const std::optional<QRect> frame = StoredWindowFrame::frameFromText(
+        m_defaults->stringForKey(windowFrameKey), screens, windowedMinimumContentSize);
+    if (!frame)
         return;
-    if (QWidget* window = m_rootView ? m_rootView->window() : nullptr)
-        window->setGeometry(frame);
+    if (QWidget* window = m_rootView->window())
+        window->setGeometry(*frame);
 }
 
 // MARK: - Views
@@ -820,10 +810,17 @@ void CanvasWindowController::_updateCanvasWithLibraryItem(const std::shared_ptr<
             m_magnificationManager->setCanvasView(view);
             if (m_canvasScrollView)
                 m_canvasScrollView->setDocumentView(view);
+            std::vector<CanvasObjectView*> views;
             for (const auto& object : m_canvas->allCanvasObjects()) {
-                if (!m_canvas->isGroupNameHidden(object->kindGroupName()))
-                    canvasDidAddObject(*m_canvas, object);
+                if (m_canvas->isGroupNameHidden(object->kindGroupName()))
+                    continue;
+                if (CanvasObjectView* objectView = ObjectViewFactory::viewForCanvasObject(object)) {
+                    objectView->setFrame(QRectF());
+                    m_GUIDToViewMap.insert(object->GUID(), objectView);
+                    views.push_back(objectView);
+                }
             }
+            view->addCanvasObjectViews(views);
             view->sizeToFit();
         } else {
             m_canvasView = nullptr;
@@ -1502,7 +1499,8 @@ void CanvasWindowController::beginGestureWithEvent(QNativeGestureEvent* event)
     m_liveMagnificationLevel = std::numeric_limits<double>::quiet_NaN();
     if (!event || !m_canvasView || !m_canvas)
         return;
-    const QPointF point = m_canvasView->canvasPointForPoint(m_canvasView->mapFromGlobal(event->globalPosition()));
+    const QPointF point = m_canvasView->canvasPointForPoint(
+        m_canvasView->convertFromWidget(m_canvasView->mapFromGlobal(event->globalPosition())));
     const QSizeF size = m_canvas->size();
     if (point.x() < 0 || point.y() < 0 || point.x() >= size.width() || point.y() >= size.height())
         return;

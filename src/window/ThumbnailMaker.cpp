@@ -3,9 +3,11 @@
 #include "analysis/Screenshot.h"
 #include "library/LibraryItem.h"
 #include "platform/ImageEncoding.h"
+#include "platform/RegularFile.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPainter>
@@ -23,6 +25,8 @@ namespace {
 constexpr double boxWidth = 256;
 constexpr double boxHeight = 128;
 constexpr double pixelsPerPoint = 2;
+constexpr int maximumThumbnailSide = 1024;
+constexpr qint64 maximumThumbnailFileSize = 16 << 20;
 
 // Halves go up, so an odd side becomes the next even number.
 int evenLength(double length)
@@ -139,8 +143,16 @@ QImage ThumbnailMaker::reducedImage(const QImage& capture)
 
 QImage ThumbnailMaker::loadThumbnailFile(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!RegularFile::open(file, path, maximumThumbnailFileSize))
+        return {};
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
+    // Stored pictures are never larger than the box at two pixels a point;
+    // anything much larger is not one of them and is made again.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maximumThumbnailSide || size.height() > maximumThumbnailSide)
+        return {};
     QImage image = reader.read();
     if (image.isNull())
         return {};

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -174,6 +176,60 @@ TEST_F(ScreenshotTest, ChoosesTheFirstOfTheLargestImagesOfAFile)
     }
 }
 
+TEST_F(ScreenshotTest, ManyPagesAreExaminedOnlyUpToALimit)
+{
+    // Thousands of tiny pages read fast: the pages are walked once, and only
+    // the first thousand or so are considered. A larger page beyond them is
+    // never chosen.
+    QList<QImage> pages(6000, filled(1, 1, Qt::red));
+    pages[500] = filled(3, 2, Qt::green);
+    pages[5999] = filled(8, 8, Qt::blue);
+    const QString path = write("many pages.tiff", test::multiPageTiff(pages));
+    const auto screenshot = Screenshot::screenshotWithContentsOfFile(path);
+    ASSERT_TRUE(screenshot);
+    EXPECT_EQ(screenshot->size(), QSizeF(3, 2));
+    EXPECT_EQ(screenshot->image().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(ScreenshotTest, TheChosenPageMustDecode)
+{
+    const QList<QImage> pages { filled(4, 4, Qt::red), filled(20, 10, Qt::green) };
+    const QByteArray broken = test::multiPageTiff(pages, 1);
+    EXPECT_FALSE(Screenshot::screenshotWithContentsOfFile(write("broken largest.tiff", broken)));
+    EXPECT_FALSE(Screenshot::screenshotWithData(broken));
+    // A broken smaller page does not matter.
+    const QByteArray fine = test::multiPageTiff(pages, 0);
+    const auto screenshot = Screenshot::screenshotWithData(fine);
+    ASSERT_TRUE(screenshot);
+    EXPECT_EQ(screenshot->size(), QSizeF(20, 10));
+}
+
+// A PNG of width × height black pixels: well compressed, a few hundred
+// kilobytes that decode to gigabytes.
+QByteArray pngBomb(quint32 width, quint32 height);
+
+TEST_F(ScreenshotTest, ImagesOfMorePixelsThanTheLargestScreensAreRefusedFromTheirHeader)
+{
+    const struct {
+        quint32 width;
+        quint32 height;
+        bool readable;
+    } cases[] = {
+        { 64, 48, true },
+        { 20000, 20000, false },
+        { 16385, 16384, false },
+        { 70000, 1, false },
+        { 1, 70000, false },
+    };
+    for (const auto& entry : cases) {
+        const QByteArray png = pngBomb(entry.width, entry.height);
+        EXPECT_LT(png.size(), 1 << 20);
+        const QString path = write(QString("bomb %1x%2.png").arg(entry.width).arg(entry.height), png);
+        EXPECT_EQ(bool(Screenshot::screenshotWithContentsOfFile(path)), entry.readable) << entry.width << "x" << entry.height;
+        EXPECT_EQ(bool(Screenshot::screenshotWithData(png)), entry.readable) << entry.width << "x" << entry.height;
+    }
+}
+
 // Runs the function with standard error going to a file, and answers what
 // was written there.
 QByteArray standardErrorOf(const std::function<void()>& function)
@@ -212,6 +268,43 @@ QByteArray pngChunk(const char* type, const QByteArray& payload)
     const quint32 stored = qToBigEndian(crc ^ 0xffffffffu);
     chunk.append(reinterpret_cast<const char*>(&stored), 4);
     return chunk;
+}
+
+QByteArray pngBomb(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 value : { width, height }) {
+        const quint32 bigEndian = qToBigEndian(value);
+        header.append(reinterpret_cast<const char*>(&bigEndian), 4);
+    }
+    header.append("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    // Every row is a filter byte and width grey bytes, all zero, compressed
+    // in pieces so that the test never holds the whole picture.
+    z_stream stream {};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    const quint64 total = (quint64(width) + 1) * height;
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray compressed;
+    char output[1 << 16];
+    for (quint64 done = 0;;) {
+        const quint64 piece = std::min<quint64>(quint64(zeros.size()), total - done);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = uInt(piece);
+        done += piece;
+        const int flush = done == total ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(output);
+            stream.avail_out = sizeof output;
+            result = deflate(&stream, flush);
+            compressed.append(output, qsizetype(sizeof output - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (result == Z_STREAM_END || flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+        + pngChunk("IEND", QByteArray());
 }
 
 TEST_F(ScreenshotTest, BadFilesGiveNullWithoutAMessage)

@@ -179,8 +179,9 @@ QImage userInterfaceImage(int width, int height, quint32 seed)
     return image.convertToFormat(QImage::Format_RGBX8888);
 }
 
-QByteArray multiPageTiff(const QList<QImage>& pages)
+QByteArray multiPageTiff(const QList<QImage>& pages, int brokenPage)
 {
+    int pageIndex = 0;
     QByteArray data("II*\0", 4);
     appendLittleEndian(data, 0, 4); // offset of the first directory, set below
     qsizetype nextPointer = 4;
@@ -211,7 +212,7 @@ QByteArray multiPageTiff(const QList<QImage>& pages)
             { 258, 3, 3, bitsOffset },
             { 259, 3, 1, 1 },
             { 262, 3, 1, 2 },
-            { 273, 4, 1, pixelOffset },
+            { 273, 4, 1, pageIndex == brokenPage ? 0x7fffff00u : pixelOffset },
             { 277, 3, 1, 3 },
             { 278, 4, 1, height },
             { 279, 4, 1, pixelBytes },
@@ -226,6 +227,7 @@ QByteArray multiPageTiff(const QList<QImage>& pages)
         }
         nextPointer = data.size();
         appendLittleEndian(data, 0, 4);
+        ++pageIndex;
     }
     return data;
 }

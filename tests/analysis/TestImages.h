@@ -17,6 +17,8 @@ QImage userInterfaceImage(int width, int height, quint32 seed);
 
 // An uncompressed RGB TIFF file with one page per image, which Qt's own
 // writer cannot make.
-QByteArray multiPageTiff(const QList<QImage>& pages);
+// With brokenPage, that page's pixels are said to lie beyond the end of the
+// file, so that only its header reads.
+QByteArray multiPageTiff(const QList<QImage>& pages, int brokenPage = -1);
 
 } // namespace tarvel::test

@@ -34,6 +34,28 @@ TEST(InstanceServerTest, RequestsCarryAbsolutePathsOnly)
     EXPECT_FALSE(InstanceServer::pathsFromRequest(QByteArray(InstanceServer::maximumMessageSize + 1, ' ')));
 }
 
+TEST(InstanceServerTest, EachPathOfARequestIsOpenedOnceAndRequestsAreCapped)
+{
+    const QString a = QStringLiteral("/a.png");
+    const QString b = QStringLiteral("/b.png");
+    QStringList many;
+    for (int index = 0; index < 1000; ++index)
+        many.append(QStringLiteral("/%1.png").arg(index));
+    const struct {
+        QStringList paths;
+        QStringList distinct;
+    } cases[] = {
+        { {}, {} },
+        { { a, b }, { a, b } },
+        { { b, a, b, a, a }, { b, a } },
+        { QList<QString>(300, a), { a } },
+        { many, many.mid(0, InstanceServer::maximumPathsPerRequest) },
+        { QList<QString>(5000, a) + QStringList { b }, { a, b } },
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(InstanceServer::distinctPaths(entry.paths), entry.distinct);
+}
+
 TEST(InstanceServerTest, RepliesSayWhetherSomethingShowed)
 {
     EXPECT_EQ(InstanceServer::shownFromReply(InstanceServer::replyMessage(true).trimmed()), true);
@@ -73,9 +95,40 @@ TEST(InstanceServerTest, AStartHandsItsFilesToTheRunningCopy)
     EXPECT_EQ(hand({ QStringLiteral("/a.png"), QStringLiteral("/b.png") }), InstanceClient::Result::Shown);
     EXPECT_EQ(hand({}), InstanceClient::Result::Shown);
     EXPECT_EQ(hand({ QStringLiteral("/refused.png") }), InstanceClient::Result::NotShown);
-    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(hand(QList<QString>(300, QStringLiteral("/c.png"))), InstanceClient::Result::Shown);
+    ASSERT_EQ(received.size(), 4);
+    EXPECT_EQ(received[3], QStringList { QStringLiteral("/c.png") });
     EXPECT_EQ(received[0], (QStringList { QStringLiteral("/a.png"), QStringLiteral("/b.png") }));
     EXPECT_TRUE(received[1].isEmpty());
+}
+
+TEST(InstanceServerTest, AStartHandsItsCommandToTheRunningCopy)
+{
+    using Command = InstanceServer::Command;
+    for (const Command command : { Command::Capture, Command::ToggleScreenshots })
+        EXPECT_EQ(InstanceServer::commandFromRequest(InstanceServer::commandRequestMessage(command).trimmed()), command);
+    for (const char* message : { R"({"command":"rm"})", R"({"command":1})", R"({"command":"capture","open":[]})", R"({"open":[]})" })
+        EXPECT_FALSE(InstanceServer::commandFromRequest(message)) << message;
+    // A command is not a list of files.
+    EXPECT_FALSE(InstanceServer::pathsFromRequest(InstanceServer::commandRequestMessage(Command::Capture).trimmed()));
+
+    const QString path = makeTemporaryFolder() + QStringLiteral("/tarvel.socket");
+    QList<Command> received;
+    bool opened = false;
+    InstanceServer server([&opened](const QStringList&) { return opened = true; }, [&received](Command command) {
+        received.append(command);
+        return command == Command::Capture;
+    });
+    ASSERT_TRUE(server.listen(path));
+    const auto send = [&](Command command) {
+        auto result = std::async(std::launch::async, [&] { return InstanceClient::sendCommandToRunningInstance(path, command, 10000); });
+        EXPECT_TRUE(processEventsUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return result.get();
+    };
+    EXPECT_EQ(send(Command::Capture), InstanceClient::Result::Shown);
+    EXPECT_EQ(send(Command::ToggleScreenshots), InstanceClient::Result::NotShown);
+    EXPECT_EQ(received, (QList<Command> { Command::Capture, Command::ToggleScreenshots }));
+    EXPECT_FALSE(opened);
 }
 
 TEST(InstanceServerTest, ASocketLeftByACopyThatIsGoneIsReplaced)

@@ -75,6 +75,8 @@ public:
     std::vector<ViewCall> calls;
     std::function<bool(CanvasObjectView*)> shouldTrack = [](CanvasObjectView*) { return true; };
     bool mouseDownAnswer = true;
+    // Plays the selected tool when set: its answer replaces mouseDownAnswer.
+    std::function<bool(CanvasView*, QMouseEvent*)> mouseDownHandler;
     bool makesDuplicates = true;
     std::optional<QCursor> toolCursor;
     std::vector<QPoint> drags;
@@ -156,10 +158,10 @@ public:
     }
     void canvasViewMouseMovedWithEvent(CanvasView*, QMouseEvent*) override { calls.push_back({ "mouseMoved" }); }
     void canvasViewMouseExitedWithEvent(CanvasView*, QEvent*) override { calls.push_back({ "mouseExited" }); }
-    bool canvasViewMouseDownWithEvent(CanvasView*, QMouseEvent*) override
+    bool canvasViewMouseDownWithEvent(CanvasView* view, QMouseEvent* event) override
     {
         calls.push_back({ "mouseDown" });
-        return mouseDownAnswer;
+        return mouseDownHandler ? mouseDownHandler(view, event) : mouseDownAnswer;
     }
     void canvasViewMouseDraggedWithEvent(CanvasView*, QMouseEvent* event) override
     {

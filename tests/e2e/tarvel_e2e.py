@@ -152,9 +152,11 @@ class Session:
 
     def _start_server(self):
         read_end, write_end = os.pipe()
+        # Without -noreset the server starts afresh whenever its last client
+        # leaves, and a picture painted on the root window would be gone.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

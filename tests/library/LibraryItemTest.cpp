@@ -156,6 +156,41 @@ TEST_F(LibraryItemTest, ReadsOnlyValuesOfTheExpectedKinds)
     }
 }
 
+TEST_F(LibraryItemTest, AnInfoFileThatCouldNotBeReadIsKeptAsideBeforeItIsReplaced)
+{
+    const QDateTime stored = test::newYorkTime(2014, 1, 2, 3, 4, 5);
+    const QByteArray whole = PropertyList::xmlData(QVariantMap { { "title", QString("T") }, { "date", stored } });
+    const QVariantMap canvas { { "Guide", QVariantList {} } };
+    const struct {
+        const char* name;
+        QByteArray info;
+        bool keptAside;
+    } cases[] = {
+        { "garbage", "garbage", true },
+        { "truncated", whole.left(whole.size() / 2), true },
+        { "a list, not a dictionary", PropertyList::xmlData(QVariantList { QString("T") }), true },
+        { "title as number", PropertyList::xmlData(QVariantMap { { "title", 12.0 }, { "date", stored } }), true },
+        { "canvas as list", PropertyList::xmlData(QVariantMap { { "canvas", QVariantList { canvas } } }), true },
+        { "nested too deep", "<plist version=\"1.0\">" + QByteArray("<array>").repeated(400) + QByteArray("</array>").repeated(400) + "</plist>", true },
+        { "empty", "", true },
+        { "whole", whole, false },
+        { "no file", QByteArray(), false },
+    };
+    for (const auto& entry : cases) {
+        const QString folder = makeFolder(entry.name, entry.info);
+        // An older copy is replaced by the newer unreadable file.
+        ASSERT_TRUE(test::writeFile(folder + "/info.plist.unreadable", "older"));
+        LibraryItem item(folder, QDateTime());
+        item.setCanvasDictionary(canvas);
+        EXPECT_EQ(PropertyList::read(folder + "/info.plist").toMap().value("canvas"), QVariant(canvas)) << entry.name;
+        EXPECT_EQ(fileContents(folder + "/info.plist.unreadable"), entry.keptAside ? entry.info : "older") << entry.name;
+        // Once: the next write replaces the file it wrote itself.
+        item.setTitle("Again");
+        EXPECT_EQ(fileContents(folder + "/info.plist.unreadable"), entry.keptAside ? entry.info : "older") << entry.name;
+        EXPECT_EQ(LibraryItem(folder, QDateTime()).title(), "Again") << entry.name;
+    }
+}
+
 TEST_F(LibraryItemTest, TheStoredDateWinsOverTheGivenOne)
 {
     const QDateTime stored = test::newYorkTime(2014, 1, 2, 3, 4, 5);

@@ -4,6 +4,7 @@
 #include "analysis/Screenshot.h"
 #include "library/LibraryItem.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 #include "settings/Preferences.h"
 
 #include <QColor>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace tarvel {
 namespace {
@@ -385,6 +388,69 @@ TEST_F(LibraryTest, ImportOfWhatIsNotAnImageMakesNothing)
     EXPECT_TRUE(test::entriesOf(libraryFolder).isEmpty());
 }
 
+TEST_F(LibraryTest, ImportOfDevicesFifosAndSocketsNeitherBlocksNorReadsOnAndMakesNothing)
+{
+    const auto library = startWithoutTips();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/fifo").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(root + "/fifo", root + "/link to fifo.png"));
+    for (const QString& path : { QString("/dev/zero"), QString("/dev/urandom"), root + "/fifo", root + "/link to fifo.png" }) {
+        EXPECT_EQ(library->importedItemAtPath(path), nullptr) << path.toStdString();
+    }
+    EXPECT_TRUE(library->items().isEmpty());
+    EXPECT_TRUE(test::entriesOf(libraryFolder).isEmpty());
+
+    // A link to a real image is the image, as the user meant it.
+    ASSERT_TRUE(writeFile(root + "/image.png", test::pngBytes(4, 4, qRgb(1, 2, 3))));
+    ASSERT_TRUE(QFile::link(root + "/image.png", root + "/link.png"));
+    EXPECT_NE(library->importedItemAtPath(root + "/link.png"), nullptr);
+}
+
+TEST_F(LibraryTest, ItemPartsThatAreLinksOrSpecialFilesAreNeitherFollowedNorWaitedFor)
+{
+    const QString outside = root + "/outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeFile(outside + "/precious.png", "keep me"));
+    ASSERT_TRUE(writeFile(outside + "/screenshot.tiff", test::pngBytes(4, 4, qRgb(9, 9, 9))));
+    const auto fifo = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+
+    defaults->setBool(didAddTipsKey, true);
+    const QString linkedParts = makeItemFolder("2015-03-01 at 10.00.00", QVariant());
+    ASSERT_TRUE(QFile::link(outside + "/precious.png", linkedParts + "/thumbnail.png"));
+    ASSERT_TRUE(QFile::link(outside + "/precious.png", linkedParts + "/info.plist"));
+    const QString dangling = makeItemFolder("2015-03-02 at 10.00.00", QVariant());
+    ASSERT_TRUE(QFile::link(outside + "/created", dangling + "/thumbnail.png"));
+    ASSERT_TRUE(QFile::link(outside + "/created too", dangling + "/info.plist"));
+    const QString fifos = makeItemFolder("2015-03-03 at 10.00.00", QVariant());
+    ASSERT_TRUE(fifo(fifos + "/info.plist"));
+    ASSERT_TRUE(fifo(fifos + "/thumbnail.png"));
+    const QString fifoScreenshot = makeItemFolder("2015-03-04 at 10.00.00", QVariant(), false);
+    ASSERT_TRUE(fifo(fifoScreenshot + "/screenshot.tiff"));
+    const QString linkedScreenshot = makeItemFolder("2015-03-05 at 10.00.00", QVariant(), false);
+    ASSERT_TRUE(QFile::link(outside + "/screenshot.tiff", linkedScreenshot + "/screenshot.tiff"));
+    ASSERT_TRUE(QFile::link(outside, libraryFolder + "/2015-03-06 at 10.00.00"));
+
+    const auto library = start();
+    EXPECT_EQ(basePaths(library->items()), (QStringList { linkedParts, dangling, fifos }));
+    for (const auto& item : library->items()) {
+        EXPECT_FALSE(item->canvasDictionary().has_value());
+        EXPECT_NE(item->screenshot(), nullptr);
+        EXPECT_TRUE(item->writeThumbnailData("thumbnail")) << item->basePath().toStdString();
+        item->setCanvasDictionary(QVariantMap { { "rects", QVariantList {} } });
+        EXPECT_EQ(fileContents(item->thumbnailPath()), "thumbnail");
+        EXPECT_TRUE(RegularFile::isRegularFileEntry(item->infoPath()));
+        EXPECT_EQ(PropertyList::read(item->infoPath()).toMap().value("canvas"), QVariant(QVariantMap { { "rects", QVariantList {} } }));
+    }
+    EXPECT_EQ(fileContents(outside + "/precious.png"), "keep me");
+    EXPECT_EQ(test::entriesOf(outside), (QStringList { "precious.png", "screenshot.tiff" }));
+
+    // A folder that is a link is no item, and nothing reaches the folder it
+    // leads to.
+    const LibraryItem linkedFolder(libraryFolder + "/2015-03-06 at 10.00.00", QDateTime());
+    EXPECT_FALSE(linkedFolder.isValid());
+    EXPECT_FALSE(linkedFolder.writeThumbnailData("thumbnail"));
+    EXPECT_EQ(test::entriesOf(outside), (QStringList { "precious.png", "screenshot.tiff" }));
+}
+
 TEST_F(LibraryTest, CleanupReadsTheExpirySetting)
 {
     const auto library = startWithoutTips();
@@ -448,9 +514,14 @@ TEST_F(LibraryDeletionTest, ASymbolicallyLinkedItemFolderLosesOnlyTheLink)
     ASSERT_TRUE(QDir().mkpath(libraryFolder));
     ASSERT_TRUE(QFile::link(outside, libraryFolder + "/linked item"));
     const auto library = start();
-    ASSERT_EQ(library->items().size(), 1);
+    // A linked folder is no item, so nothing is written into it; it stays.
+    EXPECT_TRUE(library->items().isEmpty());
+    EXPECT_TRUE(QFileInfo(libraryFolder + "/linked item").isSymLink());
 
-    library->removeItem(library->items().first());
+    // Should one be removed all the same, only the link goes.
+    const auto item = std::make_shared<LibraryItem>(libraryFolder + "/linked item", QDateTime());
+    library->addItem(item);
+    library->removeItem(item);
     EXPECT_FALSE(QFileInfo(libraryFolder + "/linked item").isSymLink());
     EXPECT_TRUE(test::entriesOf(libraryFolder).isEmpty());
     EXPECT_EQ(everythingUnder(outside), outsideEntries);

@@ -282,6 +282,15 @@ TEST(CanvasObjectDictionary, ReadingIsLenientAboutTypes)
         { "line", "lines", with(baseDictionary(), "vertical", false), true, 700000000.5 },
         { "line vertical as text", "lines", with(baseDictionary(), "vertical", "YES"), true, 700000000.5 },
         { "line without vertical", "lines", baseDictionary(), false, 0 },
+        // Numbers that are not finite make the object unreadable.
+        { "x NaN", "rectangles", with(baseDictionary(), "x", std::nan("")), false, 0 },
+        { "width infinite", "rectangles", with(baseDictionary(), "width", HUGE_VAL), false, 0 },
+        { "y minus infinity", "lines", with(with(baseDictionary(), "vertical", false), "y", -HUGE_VAL), false, 0 },
+        { "height NaN", "marquee", with(baseDictionary(), "height", std::nan("")), false, 0 },
+        { "timestamp NaN", "rectangles", with(baseDictionary(), "t", std::nan("")), false, 0 },
+        { "guide offset NaN", "guides", with(with(baseDictionary(), "vertical", true), "offset", std::nan("")), false, 0 },
+        { "guide offset infinite", "guides", with(with(baseDictionary(), "vertical", true), "offset", -HUGE_VAL), false, 0 },
+        { "huge but finite", "rectangles", with(baseDictionary(), "x", 1e300), true, 700000000.5 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -126,6 +126,145 @@ TEST(PropertyList, ConvertsOtherQtFormsOfTheSameKinds)
     EXPECT_EQ(read.value("local date").toDateTime(), utc(2020, 6, 1, 3, 0, 0));
 }
 
+QVariant nested(QVariant value, int depth)
+{
+    for (int level = 0; level < depth; ++level)
+        value = QVariantList { value };
+    return value;
+}
+
+QByteArray nestedArraysXml(int depth)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+        + QByteArray("<array>").repeated(depth) + "<true/>" + QByteArray("</array>").repeated(depth) + "</plist>\n";
+}
+
+void appendBigEndian(QByteArray& bytes, quint64 value, int size)
+{
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xff));
+}
+
+// A binary property list of the given objects, the first on top, with
+// four-byte offsets and references.
+QByteArray binaryPropertyList(const QList<QByteArray>& objects)
+{
+    QByteArray bytes("bplist00");
+    QList<quint64> offsets;
+    for (const QByteArray& object : objects) {
+        offsets.append(quint64(bytes.size()));
+        bytes.append(object);
+    }
+    const quint64 offsetTable = quint64(bytes.size());
+    for (quint64 offset : offsets)
+        appendBigEndian(bytes, offset, 4);
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(4));
+    bytes.append(char(4));
+    appendBigEndian(bytes, quint64(objects.size()), 8);
+    appendBigEndian(bytes, 0, 8);
+    appendBigEndian(bytes, offsetTable, 8);
+    return bytes;
+}
+
+// An array object of up to 14 references.
+QByteArray binaryArray(const QList<quint64>& references)
+{
+    QByteArray object(1, char(0xA0 | references.size()));
+    for (quint64 reference : references)
+        appendBigEndian(object, reference, 4);
+    return object;
+}
+
+TEST(PropertyList, DatesOfFarYearsReadAsWritten)
+{
+    // Files written elsewhere hold such dates; each must read as its own
+    // text, and survive being written again.
+    const struct {
+        const char* text;
+        QDateTime date;
+    } cases[] = {
+        { "9999-12-31T23:59:59Z", utc(9999, 12, 31, 23, 59, 59) },
+        { "2070-06-01T12:00:00Z", utc(2070, 6, 1, 12, 0, 0) },
+        { "1931-02-03T04:05:06Z", utc(1931, 2, 3, 4, 5, 6) },
+        { "1000-01-01T00:00:00Z", utc(1000, 1, 1, 0, 0, 0) },
+    };
+    for (const auto& entry : cases) {
+        const QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>date</key><date>")
+            + entry.text + "</date></dict></plist>\n";
+        const QVariant read = PropertyList::fromData(xml);
+        EXPECT_EQ(read.toMap().value("date").toDateTime(), entry.date) << entry.text;
+        const QByteArray written = PropertyList::xmlData(read);
+        EXPECT_TRUE(written.contains(QByteArray("<date>") + entry.text + "</date>")) << written.toStdString();
+    }
+}
+
+TEST(PropertyList, NestingIsReadUpToADepthFarBeyondWhatTarvelWrites)
+{
+    const struct {
+        int depth;
+        bool readable;
+    } cases[] = {
+        { 1, true },
+        { 200, true },
+        { 256, true },
+        { 300, false },
+        { 50000, false },
+        { 150000, false },
+        { 2000000, false },
+    };
+    for (const auto& entry : cases) {
+        const QVariant read = PropertyList::fromData(nestedArraysXml(entry.depth));
+        EXPECT_EQ(read.isValid(), entry.readable) << entry.depth;
+        if (entry.readable) {
+            EXPECT_EQ(read, nested(QVariant(true), entry.depth)) << entry.depth;
+        }
+    }
+    // Binary files: a chain of arrays, each holding the next; longer chains
+    // only cost the test time.
+    for (const auto& entry : cases) {
+        if (entry.depth > 150000)
+            continue;
+        QList<QByteArray> objects;
+        for (int level = 0; level < entry.depth; ++level)
+            objects.append(binaryArray({ quint64(level + 1) }));
+        objects.append(QByteArray(1, char(0x09))); // true
+        const QVariant read = PropertyList::fromData(binaryPropertyList(objects));
+        EXPECT_EQ(read.isValid(), entry.readable) << "binary " << entry.depth;
+        if (entry.readable) {
+            EXPECT_EQ(read, nested(QVariant(true), entry.depth)) << "binary " << entry.depth;
+        }
+    }
+    // Markup that is not an element neither opens nor closes a level.
+    const QByteArray withComments = "<?xml version=\"1.0\"?><!DOCTYPE plist><plist version=\"1.0\"><!-- <array> -->"
+        "<array><string><![CDATA[<array><array>]]></string><true/></array></plist>";
+    EXPECT_EQ(PropertyList::fromData(withComments), QVariant(QVariantList { QStringLiteral("<array><array>"), true }));
+}
+
+TEST(PropertyList, BinaryFilesThatReferToTheSameArrayOverAndOverAreRefused)
+{
+    // Each array refers twice to the next: 60 small objects that would
+    // expand to 2^60 nodes.
+    QList<QByteArray> objects;
+    for (int level = 0; level < 60; ++level)
+        objects.append(binaryArray({ quint64(level + 1), quint64(level + 1) }));
+    objects.append(QByteArray(1, char(0x09)));
+    EXPECT_FALSE(PropertyList::fromData(binaryPropertyList(objects)).isValid());
+
+    // Shared leaves, as writers that pool equal strings and numbers make,
+    // are fine; so is a small shared array.
+    const QList<QByteArray> shared {
+        binaryArray({ 1, 1, 2, 2 }),
+        QByteArray(1, char(0x09)),
+        binaryArray({ 1, 1 }),
+    };
+    EXPECT_EQ(PropertyList::fromData(binaryPropertyList(shared)),
+        QVariant(QVariantList { true, true, QVariantList { true, true }, QVariantList { true, true } }));
+
+    // A reference cycle is no property list.
+    EXPECT_FALSE(PropertyList::fromData(binaryPropertyList({ binaryArray({ 1 }), binaryArray({ 0 }) })).isValid());
+}
+
 TEST(PropertyList, XmlDatesKeepWholeSecondsRoundedDown)
 {
     const struct {
@@ -137,6 +276,11 @@ TEST(PropertyList, XmlDatesKeepWholeSecondsRoundedDown)
         { utc(2000, 12, 31, 23, 59, 59, 500), utc(2000, 12, 31, 23, 59, 59) },
         { utc(1970, 1, 1, 0, 0, 0), utc(1970, 1, 1, 0, 0, 0) },
         { utc(2068, 12, 31, 23, 59, 59), utc(2068, 12, 31, 23, 59, 59) },
+        // Beyond what 32 bits of seconds since 2001 hold.
+        { utc(1900, 1, 1, 0, 0, 0), utc(1900, 1, 1, 0, 0, 0) },
+        { utc(1000, 1, 1, 0, 0, 0), utc(1000, 1, 1, 0, 0, 0) },
+        { utc(2100, 1, 1, 0, 0, 0), utc(2100, 1, 1, 0, 0, 0) },
+        { utc(9999, 12, 31, 23, 59, 59, 999), utc(9999, 12, 31, 23, 59, 59) },
     };
     for (const auto& entry : cases) {
         const QVariant read = PropertyList::fromData(PropertyList::xmlData(QVariantMap { { "date", entry.written } }));
@@ -151,8 +295,9 @@ TEST(PropertyList, RefusesWhatNoPropertyListHolds)
         QVariantMap { { "point", QPointF(1, 2) } },
         QVariantMap { { "list", QVariantList { 1.0, QVariant() } } },
         QVariantMap { { "invalid date", QDateTime() } },
-        QVariantMap { { "too early", utc(1900, 1, 1, 0, 0, 0) } },
-        QVariantMap { { "too late", utc(2100, 1, 1, 0, 0, 0) } },
+        QVariantMap { { "too early", utc(999, 12, 31, 23, 59, 59) } },
+        QVariantMap { { "too late", utc(10000, 1, 1, 0, 0, 0) } },
+        nested(QVariant(1.0), 300),
     };
     const QString path = test::makeTemporaryFolder() + "/refused.plist";
     ASSERT_TRUE(writeFile(path, "previous"));

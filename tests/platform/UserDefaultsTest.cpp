@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QRect>
+#include <QTimeZone>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -65,6 +68,14 @@ TEST(UserDefaults, ValuesKeepTheirKindAcrossARestart)
         { "dictionary", QVariant(QVariantMap { { "zoom", nested }, { "selectedToolName", "zoom" } }), QMetaType::QVariantMap },
         { "list", QVariant(QVariantList { 1, "two", 3.5 }), QMetaType::QVariantList },
         { "date", QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 30), Qt::UTC)), QMetaType::QDateTime },
+        { "local date", QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 30))), QMetaType::QDateTime },
+        { "offset date", QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 30), Qt::OffsetFromUTC, 3600)), QMetaType::QDateTime },
+        { "zoned date", QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 30), QTimeZone("Europe/Paris"))), QMetaType::QDateTime },
+        { "offset zone date", QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 30), QTimeZone(7200))), QMetaType::QDateTime },
+        { "texts", QVariant(QStringList { "a", "", "ü" }), QMetaType::QStringList },
+        { "kinds in a list", QVariant(QVariantList { float(0.5), QChar(u'x'), QDate(2020, 1, 2), QTime(3, 4), QByteArray(), QString() }),
+            QMetaType::QVariantList },
+        { "hash", QVariant(QVariantHash { { "a", 1.5 } }), QMetaType::QVariantHash },
     };
 
     const QString path = newStorePath();
@@ -215,6 +226,64 @@ TEST(UserDefaults, ReadsAHandWrittenFile)
     EXPECT_EQ(defaults.stringForKey("preferredDisplayName"), "Built-in Display");
     EXPECT_TRUE(defaults.dataForKey("placedGuideColor").isNull());
     EXPECT_EQ(defaults.stringForKey("customScaleMultiplier"), "@Double(oops");
+}
+
+QByteArray streamed(const QVariant& value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << value;
+    return bytes;
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xff));
+    return bytes;
+}
+
+// A variant header: the type and the null flag.
+QByteArray variantHeader(QMetaType::Type type)
+{
+    return bigEndian32(quint32(type)) + '\0';
+}
+
+TEST(UserDefaults, CraftedStoredDataIsNeverDecodedIntoHugeAllocations)
+{
+    QVariant deep = 1.0;
+    for (int level = 0; level < 100; ++level)
+        deep = QVariantList { deep };
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        { "list of four billion", variantHeader(QMetaType::QVariantList) + bigEndian32(0xfffffff0u) },
+        { "dictionary of four billion", variantHeader(QMetaType::QVariantMap) + bigEndian32(0xfffffff0u) + bigEndian32(0) },
+        { "texts of four billion", variantHeader(QMetaType::QStringList) + bigEndian32(0xfffffff0u) },
+        { "text of four gigabytes", variantHeader(QMetaType::QString) + bigEndian32(0xfffffff0u) },
+        { "data of four gigabytes", variantHeader(QMetaType::QByteArray) + bigEndian32(0xfffffff0u) },
+        { "list in a list", variantHeader(QMetaType::QVariantList) + bigEndian32(1) + variantHeader(QMetaType::QVariantList) + bigEndian32(0x7fffffffu) },
+        { "deep", streamed(deep) },
+        { "another kind", streamed(QVariant(QRect(1, 2, 3, 4))) },
+        { "bytes after the value", streamed(QVariant(1.5)) + "x" },
+        { "cut short", streamed(QVariant(QVariantList { 1.5, 2.5 })).chopped(3) },
+        { "too large", streamed(QVariant(QByteArray(2 << 20, 'x'))) },
+    };
+    const QString path = test::makeTemporaryFolder() + "/crafted.ini";
+    QByteArray file = "[General]\n";
+    for (const auto& entry : cases)
+        file += QByteArray(entry.name).replace(' ', '_') + "=@@Variant(" + entry.data.toBase64() + ")\n";
+    writeFile(path, file);
+    UserDefaults defaults(path);
+    for (const auto& entry : cases) {
+        const QString key = QString::fromLatin1(entry.name).replace(' ', '_');
+        // What cannot be decoded stays the text it is.
+        EXPECT_EQ(defaults.objectForKey(key).metaType().id(), int(QMetaType::QString)) << entry.name;
+        EXPECT_TRUE(defaults.dictionaryForKey(key).isEmpty()) << entry.name;
+    }
 }
 
 TEST(UserDefaults, StandardStoreLivesInTheConfigFolder)
