@@ -367,7 +367,8 @@ TEST_F(CaptureToolOnX11, ADragWritesTheFrozenPixelsAndPrintsTheirEdgesInPoints)
         ASSERT_TRUE(run.waitUntilFinished());
         EXPECT_EQ(run.exitCode(), 0) << run.errors().constData();
         EXPECT_EQ(run.output(), c.output);
-        EXPECT_EQ(run.phases(), (QStringList { "capture-tool-started", "capture-frozen", "capture-grabbed", "capture-windows-shown", "capture-written" }));
+        EXPECT_EQ(run.phases(),
+            (QStringList { "capture-tool-started", "capture-frozen", "capture-grabbed", "capture-windows-shown", "capture-released", "capture-written" }));
         const test::TiffContents contents = test::readTiff(path);
         ASSERT_TRUE(contents.isValid);
         EXPECT_EQ(contents.samplesPerPixel, 3);
