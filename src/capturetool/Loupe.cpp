@@ -41,27 +41,33 @@ int Loupe::textHeight(qreal scale)
     return devicePixels(TextPoints, scale);
 }
 
-QRect Loupe::rect(QPoint pixel, QSize pictureSize, qreal scale)
+QRect Loupe::rect(QPoint pixel, QSize pictureSize, qreal scale, Qt::Corner corner)
 {
     const int side = PixelsAcross * cellSize(scale) + 1;
     const QSize size(side, side + textHeight(scale));
     const int distance = devicePixels(PointerDistance, scale);
-    int left = pixel.x() + distance;
-    if (left + size.width() > pictureSize.width())
-        left = pixel.x() - distance - size.width();
-    int top = pixel.y() + distance;
-    if (top + size.height() > pictureSize.height())
-        top = pixel.y() - distance - size.height();
+    const int rightwards = pixel.x() + distance;
+    const int leftwards = pixel.x() - distance - size.width();
+    const int downwards = pixel.y() + distance;
+    const int upwards = pixel.y() - distance - size.height();
+    const bool left = corner == Qt::TopLeftCorner || corner == Qt::BottomLeftCorner;
+    const bool up = corner == Qt::TopLeftCorner || corner == Qt::TopRightCorner;
+    int x = left ? leftwards : rightwards;
+    if (x < 0 || x + size.width() > pictureSize.width())
+        x = left ? rightwards : leftwards;
+    int y = up ? upwards : downwards;
+    if (y < 0 || y + size.height() > pictureSize.height())
+        y = up ? downwards : upwards;
     // On a screen too small for either side it stays on the screen all the
     // same, over the pointer if need be.
-    left = std::clamp(left, 0, std::max(0, pictureSize.width() - size.width()));
-    top = std::clamp(top, 0, std::max(0, pictureSize.height() - size.height()));
-    return QRect(QPoint(left, top), size);
+    x = std::clamp(x, 0, std::max(0, pictureSize.width() - size.width()));
+    y = std::clamp(y, 0, std::max(0, pictureSize.height() - size.height()));
+    return QRect(QPoint(x, y), size);
 }
 
-void Loupe::paint(QPainter& painter, const QImage& picture, QPoint pixel, const QString& text, qreal scale)
+void Loupe::paint(QPainter& painter, const QImage& picture, QPoint pixel, const QString& text, qreal scale, Qt::Corner corner)
 {
-    const QRect bounds = rect(pixel, picture.size(), scale);
+    const QRect bounds = rect(pixel, picture.size(), scale, corner);
     const int cell = cellSize(scale);
     const int side = PixelsAcross * cell + 1;
     const QRect box(bounds.topLeft(), QSize(side, side));

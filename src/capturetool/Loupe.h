@@ -22,12 +22,13 @@ public:
     static constexpr int PixelsAcross = 15;
 
     // Where the loupe and its text go for a pointer over that pixel of a
-    // picture of that size: below and to the right of the pointer, or on the
-    // other side where the picture's edge leaves no room, always inside the
-    // picture.
-    static QRect rect(QPoint pixel, QSize pictureSize, qreal scale);
+    // picture of that size: towards the corner of the pointer asked for, or
+    // on the other side where the picture's edge leaves no room, always
+    // inside the picture.
+    static QRect rect(QPoint pixel, QSize pictureSize, qreal scale, Qt::Corner corner = Qt::BottomRightCorner);
 
-    static void paint(QPainter& painter, const QImage& picture, QPoint pixel, const QString& text, qreal scale);
+    static void paint(QPainter& painter, const QImage& picture, QPoint pixel, const QString& text, qreal scale,
+        Qt::Corner corner = Qt::BottomRightCorner);
 
 private:
     static int cellSize(qreal scale);

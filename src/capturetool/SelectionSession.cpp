@@ -6,6 +6,7 @@
 #include "platform/PhaseLog.h"
 #include "platform/X11Connection.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -157,9 +158,17 @@ void SelectionSession::_showPointer(QPoint position)
         const QPointF point = geometry.globalPoint(area, position);
         text = SelectionGeometry::numberText(point.x()) + ", " + SelectionGeometry::numberText(point.y());
     }
+    // While dragging, the loupe keeps off the selection, on the side of the
+    // pointer away from the press.
+    Qt::Corner corner = Qt::BottomRightCorner;
+    if (state_ == State::Dragging) {
+        const bool left = position.x() < press_.x();
+        const bool up = position.y() < press_.y();
+        corner = up ? (left ? Qt::TopLeftCorner : Qt::TopRightCorner) : (left ? Qt::BottomLeftCorner : Qt::BottomRightCorner);
+    }
     for (size_t index = 0; index < windows_.size(); ++index) {
         const QPoint origin = geometry.areas().at(qsizetype(index)).deviceRect.topLeft();
-        windows_[index]->setPointer(int(index) == area ? std::optional<QPoint>(position - origin) : std::nullopt, text);
+        windows_[index]->setPointer(int(index) == area ? std::optional<QPoint>(position - origin) : std::nullopt, text, corner);
     }
 }
 
@@ -187,8 +196,14 @@ void SelectionSession::_write()
     const QString lines = SelectionGeometry::pointLine("press", geometry.globalPoint(pressArea_, press_)) + '\n'
         + SelectionGeometry::pointLine("release", geometry.globalPoint(pressArea_, release_)) + '\n';
     const QByteArray text = lines.toUtf8();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fflush(stdout);
+    const bool printed = std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size()) && std::fflush(stdout) == 0;
+    if (!printed) {
+        // A picture without its place would be shown in the wrong place;
+        // without either the caller sees a cancelled capture.
+        QFile::remove(path_);
+        _finish(Failed, QStringLiteral("cannot print the points, so the picture is not kept"));
+        return;
+    }
     _finish(Written);
 }
 

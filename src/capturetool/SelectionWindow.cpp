@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvel {
@@ -88,19 +89,20 @@ void SelectionWindow::setSelection(std::optional<QRect> selection, bool dimmed)
     updateDevicePixels(changed);
 }
 
-void SelectionWindow::setPointer(std::optional<QPoint> pixel, const QString& text)
+void SelectionWindow::setPointer(std::optional<QPoint> pixel, const QString& text, Qt::Corner loupeCorner)
 {
-    if (pixel == pointer_ && text == pointerText_)
+    if (pixel == pointer_ && text == pointerText_ && loupeCorner == loupeCorner_)
         return;
     const QRect before = loupeRect();
     pointer_ = pixel;
     pointerText_ = text;
+    loupeCorner_ = loupeCorner;
     updateDevicePixels(QRegion(before) + loupeRect());
 }
 
 QRect SelectionWindow::loupeRect() const
 {
-    return pointer_ ? Loupe::rect(*pointer_, picture_.size(), scale()) : QRect();
+    return pointer_ ? Loupe::rect(*pointer_, picture_.size(), scale(), loupeCorner_) : QRect();
 }
 
 QRect SelectionWindow::sizeLabelRect(const QRect& selection) const
@@ -182,7 +184,7 @@ void SelectionWindow::paint(QPainter& painter, const QRegion& region)
     if (selection_ && !selection_->isEmpty())
         paintSelection(painter, *selection_);
     if (pointer_)
-        Loupe::paint(painter, picture_, *pointer_, pointerText_, s);
+        Loupe::paint(painter, picture_, *pointer_, pointerText_, s, loupeCorner_);
 }
 
 void SelectionWindow::paintSelection(QPainter& painter, const QRect& selection)

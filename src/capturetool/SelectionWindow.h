@@ -2,10 +2,10 @@
 
 #include <QBackingStore>
 #include <QImage>
-#include <QWindow>
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QWindow>
 
 #include <optional>
 
@@ -27,12 +27,10 @@ public:
     // The selection in this picture's pixels, if it lies on this screen.
     // While dimmed, everything outside the selection is shaded.
     void setSelection(std::optional<QRect> selection, bool dimmed);
-    // The pixel under the pointer, if it is over this screen, and the
-    // coordinates to show for it.
-    void setPointer(std::optional<QPoint> pixel, const QString& text);
-
-    // The screen's pixels the window paints in full, for the painting test.
-    const QImage& picture() const { return picture_; }
+    // The pixel under the pointer, if it is over this screen, the
+    // coordinates to show for it and the corner of the pointer the loupe
+    // should go to.
+    void setPointer(std::optional<QPoint> pixel, const QString& text, Qt::Corner loupeCorner);
 
 protected:
     bool event(QEvent* event) override;
@@ -44,7 +42,6 @@ protected:
 
 private:
     qreal scale() const;
-    QRegion selectionPixels(const std::optional<QRect>& selection, bool dimmed) const;
     QRect sizeLabelRect(const QRect& selection) const;
     QRect loupeRect() const;
     void updateDevicePixels(const QRegion& region);
@@ -62,6 +59,7 @@ private:
     bool dimmed_ = false;
     std::optional<QPoint> pointer_;
     QString pointerText_;
+    Qt::Corner loupeCorner_ = Qt::BottomRightCorner;
     bool exposed_ = false;
     bool painted_ = false;
 };

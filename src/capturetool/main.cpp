@@ -14,7 +14,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -22,6 +28,21 @@ int fail(const QString& message)
 {
     std::fprintf(stderr, "tarvel-screencapture: %s\n", qPrintable(message));
     return tarvel::SelectionSession::Failed;
+}
+
+// Taking down the windows, the screens' pictures and Qt one by one takes
+// some 45 ms on a 5K screen, and the caller waits for the exit before it
+// shows the capture. Everything left is the kernel's and the X server's to
+// release at once: the file is complete, the shared memory is marked for
+// removal, and the grabs end with the connection.
+[[noreturn]] void exitAtOnce(int status)
+{
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker would have run at a normal exit.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
 }
 
 } // namespace
@@ -47,6 +68,9 @@ int main(int argc, char** argv)
     if (!target.absoluteDir().exists())
         return fail(QStringLiteral("there is no folder %1").arg(target.absolutePath()));
 
+    // A reader that went away shows as a failed write, not as death.
+    std::signal(SIGPIPE, SIG_IGN);
+
     int qtArgumentCount = 1;
     char* qtArguments[] = { argv[0], nullptr };
     QGuiApplication application(qtArgumentCount, qtArguments);
@@ -60,5 +84,5 @@ int main(int argc, char** argv)
     tarvel::SelectionSession session(std::move(*screens), parsed.path());
     QObject::connect(&session, &tarvel::SelectionSession::finished, &application, [](int status) { QCoreApplication::exit(status); });
     session.show();
-    return application.exec();
+    exitAtOnce(application.exec());
 }

@@ -137,8 +137,10 @@ private:
 // One run of the program, its standard error read as it comes.
 class ToolRun {
 public:
-    ToolRun(const QString& display, const QString& path, qreal scale)
+    ToolRun(const QString& display, const QString& path, qreal scale, const QString& outputFile = {})
     {
+        if (!outputFile.isEmpty())
+            process_.setStandardOutputFile(outputFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", display);
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -341,7 +343,10 @@ TEST_F(CaptureToolOnX11, ADragWritesTheFrozenPixelsAndPrintsTheirEdgesInPoints)
         xdotool({ "mousedown", "1" });
         xdotool({ "mousemove", QString::number(c.to.x()), QString::number(c.to.y()) });
         // While dragging: the selected pixels as they were, the rest shaded.
-        const QRect loupe = Loupe::rect(c.to, ScreenSize, c.scale);
+        const bool left = c.to.x() < c.from.x();
+        const bool up = c.to.y() < c.from.y();
+        const Qt::Corner corner = up ? (left ? Qt::TopLeftCorner : Qt::TopRightCorner) : (left ? Qt::BottomLeftCorner : Qt::BottomRightCorner);
+        const QRect loupe = Loupe::rect(c.to, ScreenSize, c.scale, corner);
         const QRect clear = c.pixels.adjusted(-60, -60, 60, 60) | loupe;
         QList<QPoint> outside;
         for (const QPoint corner : { QPoint(1, 1), QPoint(638, 1), QPoint(1, 478), QPoint(638, 478), QPoint(320, 1), QPoint(1, 240) }) {
@@ -362,7 +367,8 @@ TEST_F(CaptureToolOnX11, ADragWritesTheFrozenPixelsAndPrintsTheirEdgesInPoints)
         ASSERT_TRUE(run.waitUntilFinished());
         EXPECT_EQ(run.exitCode(), 0) << run.errors().constData();
         EXPECT_EQ(run.output(), c.output);
-        EXPECT_EQ(run.phases(), (QStringList { "capture-tool-started", "capture-frozen", "capture-grabbed", "capture-windows-shown", "capture-written" }));
+        EXPECT_EQ(run.phases(),
+            (QStringList { "capture-tool-started", "capture-frozen", "capture-grabbed", "capture-windows-shown", "capture-released", "capture-written" }));
         const test::TiffContents contents = test::readTiff(path);
         ASSERT_TRUE(contents.isValid);
         EXPECT_EQ(contents.samplesPerPixel, 3);
@@ -444,6 +450,20 @@ TEST_F(CaptureToolOnX11, LosingAWindowCancels)
     EXPECT_EQ(run.exitCode(), 1);
     EXPECT_TRUE(run.errors().contains("the keyboard and pointer are no longer held")) << run.errors().constData();
     EXPECT_TRUE(run.output().isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Without its two points a written picture would be shown in the wrong
+// place, so it is not kept.
+TEST_F(CaptureToolOnX11, APictureWhosePointsCannotBePrintedIsNotKept)
+{
+    // Every write to /dev/full fails as on a full disk.
+    ToolRun run(server->display(), path, 1, "/dev/full");
+    ASSERT_TRUE(run.waitUntilReady()) << run.errors().constData();
+    xdotool({ "mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "200", "mouseup", "1" });
+    ASSERT_TRUE(run.waitUntilFinished());
+    EXPECT_EQ(run.exitCode(), 3);
+    EXPECT_TRUE(run.errors().contains("cannot print the points")) << run.errors().constData();
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 

@@ -14,6 +14,7 @@ TEST(Loupe, SitsBesideThePointerAndInsideThePicture)
         QSize picture;
         qreal scale;
         QRect rect;
+        Qt::Corner corner = Qt::BottomRightCorner;
     };
     // 15 cells of 8 points and a grid line, then 18 points of text; 20
     // points from the pointer.
@@ -30,9 +31,15 @@ TEST(Loupe, SitsBesideThePointerAndInsideThePicture)
         // A screen too small for the loupe on either side of the pointer.
         { { 100, 100 }, { 400, 200 }, 1, { 120, 0, 121, 139 } },
         { { 50, 50 }, { 100, 100 }, 1, { 0, 0, 121, 139 } },
+        // Towards the other corners, and back where there is no room.
+        { { 800, 500 }, { 1600, 1000 }, 1, { 659, 341, 121, 139 }, Qt::TopLeftCorner },
+        { { 800, 500 }, { 1600, 1000 }, 1, { 820, 341, 121, 139 }, Qt::TopRightCorner },
+        { { 800, 500 }, { 1600, 1000 }, 1, { 659, 520, 121, 139 }, Qt::BottomLeftCorner },
+        { { 100, 100 }, { 1600, 1000 }, 1, { 120, 120, 121, 139 }, Qt::TopLeftCorner },
+        { { 1500, 950 }, { 1600, 1000 }, 1, { 1359, 791, 121, 139 }, Qt::BottomRightCorner },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Loupe::rect(c.pixel, c.picture, c.scale), c.rect) << c.pixel.x() << "," << c.pixel.y() << " at " << c.scale;
+        EXPECT_EQ(Loupe::rect(c.pixel, c.picture, c.scale, c.corner), c.rect) << c.pixel.x() << "," << c.pixel.y() << " at " << c.scale;
 }
 
 // Each cell shows one pixel of the picture, the pointer's in the middle, and
