@@ -367,8 +367,11 @@ TEST_F(CaptureToolOnX11, ADragWritesTheFrozenPixelsAndPrintsTheirEdgesInPoints)
         ASSERT_TRUE(run.waitUntilFinished());
         EXPECT_EQ(run.exitCode(), 0) << run.errors().constData();
         EXPECT_EQ(run.output(), c.output);
-        EXPECT_EQ(run.phases(),
-            (QStringList { "capture-tool-started", "capture-frozen", "capture-grabbed", "capture-windows-shown", "capture-released", "capture-written" }));
+        // The stamps the latency benchmark reads, in the order things happen;
+        // the grab may come before or after the windows show.
+        QStringList phases = run.phases();
+        EXPECT_EQ(phases.removeAll("capture-grabbed"), 1);
+        EXPECT_EQ(phases.join(' '), "capture-tool-started capture-frozen capture-windows-shown capture-released capture-written");
         const test::TiffContents contents = test::readTiff(path);
         ASSERT_TRUE(contents.isValid);
         EXPECT_EQ(contents.samplesPerPixel, 3);
