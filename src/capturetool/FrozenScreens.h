@@ -24,10 +24,10 @@ public:
 
     // Freezes the screens of the application, the primary one first. On
     // X11 the server copies each screen's part of the root window into a
-    // pixmap, which takes a few milliseconds and no transfer, so that the
-    // selection windows can show the frozen screens at once and the pixels
-    // come over while they are up (readPictures); failing that, the root
-    // window is read in one request; elsewhere each screen through Qt.
+    // pixmap, with no transfer to this process, so that the selection
+    // windows can show the frozen screens at once and the pixels come over
+    // while they are up (readPictures); failing that, the root window is
+    // read in one request; elsewhere each screen through Qt.
     // Empty, with the reason in error, when there is nothing to show.
     static std::optional<FrozenScreens> grab(QString* error);
 
