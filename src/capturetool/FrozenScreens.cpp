@@ -45,9 +45,15 @@ std::optional<FrozenScreens> grabX11(xcb_connection_t* connection, const QList<Q
     const QList<ScreenArea>& areas = geometry.areas();
     if (areas.isEmpty())
         return std::nullopt;
+    QList<QRect> rects;
     QRect bounds;
-    for (const ScreenArea& area : areas)
+    for (const ScreenArea& area : areas) {
+        rects.append(area.deviceRect);
         bounds |= area.deviceRect;
+    }
+    const QList<quint32> pixmaps = X11ScreenGrabber::copyRootToPixmaps(connection, rects);
+    if (!pixmaps.isEmpty())
+        return FrozenScreens(shown, {}, geometry, pixmaps);
     const QImage whole = X11ScreenGrabber::grabRoot(connection, bounds);
     if (whole.isNull())
         return std::nullopt;
@@ -84,11 +90,13 @@ std::optional<FrozenScreens> grabThroughQt(const QList<QScreen*>& screens)
 
 } // namespace
 
-FrozenScreens::FrozenScreens(QList<QScreen*> screens, QList<QImage> pictures, SelectionGeometry geometry)
+FrozenScreens::FrozenScreens(QList<QScreen*> screens, QList<QImage> pictures, SelectionGeometry geometry, QList<quint32> pixmaps)
     : screens_(std::move(screens))
     , pictures_(std::move(pictures))
     , geometry_(std::move(geometry))
+    , pixmaps_(std::move(pixmaps))
 {
+    pictures_.resize(screens_.size());
 }
 
 SelectionGeometry FrozenScreens::geometryOnRoot(
@@ -104,6 +112,23 @@ SelectionGeometry FrozenScreens::geometryOnRoot(
         areas.append(areaOfScreen(screen, rect));
     }
     return SelectionGeometry(areas, screens.isEmpty() ? QPointF() : QPointF(screens.first()->geometry().topLeft()));
+}
+
+bool FrozenScreens::readPictures(QString* error)
+{
+    if (pixmaps_.isEmpty() || !pictures_.value(0).isNull())
+        return true;
+    xcb_connection_t* connection = qtX11Connection();
+    QList<QSize> sizes;
+    for (const ScreenArea& area : geometry_.areas())
+        sizes.append(area.deviceRect.size());
+    const QList<QImage> pictures = connection ? X11ScreenGrabber::readPixmaps(connection, pixmaps_, sizes) : QList<QImage>();
+    if (pictures.size() != screens_.size()) {
+        *error = QStringLiteral("the frozen screens could not be read");
+        return false;
+    }
+    pictures_ = pictures;
+    return true;
 }
 
 std::optional<FrozenScreens> FrozenScreens::grab(QString* error)

@@ -17,13 +17,23 @@ namespace tarvel {
 // away when the focus changes can still be selected.
 class FrozenScreens final {
 public:
-    // One entry per screen, in the order of the geometry's areas.
-    FrozenScreens(QList<QScreen*> screens, QList<QImage> pictures, SelectionGeometry geometry);
+    // One entry per screen, in the order of the geometry's areas; on X11
+    // the screens' pixels may be kept in pixmaps of the server, to be read
+    // later, instead of pictures.
+    FrozenScreens(QList<QScreen*> screens, QList<QImage> pictures, SelectionGeometry geometry, QList<quint32> pixmaps = {});
 
-    // Grabs the screens of the application, the primary one first: on X11
-    // the root window in one request, elsewhere each screen through Qt.
+    // Freezes the screens of the application, the primary one first. On
+    // X11 the server copies each screen's part of the root window into a
+    // pixmap, with no transfer to this process, so that the selection
+    // windows can show the frozen screens at once and the pixels come over
+    // while they are up (readPictures); failing that, the root window is
+    // read in one request; elsewhere each screen through Qt.
     // Empty, with the reason in error, when there is nothing to show.
     static std::optional<FrozenScreens> grab(QString* error);
+
+    // Brings the pixels of the pixmaps over; the pictures are complete after
+    // it. Answers false, with the reason in error, on failure.
+    bool readPictures(QString* error);
 
     // Where the screens' device pixels lie on an X root window of that size
     // with those monitors; screens of no pixels there are left out. The
@@ -33,15 +43,19 @@ public:
 
     qsizetype count() const { return screens_.size(); }
     QScreen* screen(qsizetype index) const { return screens_.at(index); }
-    // The screen's device pixels, its top-left pixel first. On X11 it
-    // shares the memory of the one root-window picture, without a copy.
+    // The screen's device pixels, its top-left pixel first; null until
+    // readPictures() while they are still in a pixmap. On X11 the pictures
+    // share one piece of memory, without a copy.
     const QImage& picture(qsizetype index) const { return pictures_.at(index); }
+    // The server's pixmap holding the screen's pixels, or 0.
+    quint32 pixmap(qsizetype index) const { return pixmaps_.value(index); }
     const SelectionGeometry& geometry() const { return geometry_; }
 
 private:
     QList<QScreen*> screens_;
     QList<QImage> pictures_;
     SelectionGeometry geometry_;
+    QList<quint32> pixmaps_;
 };
 
 } // namespace tarvel

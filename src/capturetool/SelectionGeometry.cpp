@@ -97,6 +97,16 @@ QString SelectionGeometry::numberText(qreal value)
     return QString::number(value + 0.0, 'g', QLocale::FloatingPointShortest);
 }
 
+QString SelectionGeometry::shortNumberText(qreal value)
+{
+    QString text = QString::number(std::round(value * 100) / 100 + 0.0, 'f', 2);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString SelectionGeometry::pointLine(const char* label, QPointF point)
 {
     return QString::fromLatin1(label) + ' ' + numberText(point.x()) + ' ' + numberText(point.y());

@@ -77,6 +77,9 @@ public:
     // A number as the output prints it: the shortest text that reads back
     // as the same double ("150.5", "100", "-20.25"), never "-0".
     static QString numberText(qreal value);
+    // A number to read on screen: at most two decimals, no trailing zeros
+    // ("601.33", "150.5", "100").
+    static QString shortNumberText(qreal value);
     // "press X Y" or "release X Y".
     static QString pointLine(const char* label, QPointF point);
 

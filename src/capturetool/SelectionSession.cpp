@@ -43,9 +43,28 @@ SelectionSession::~SelectionSession() = default;
 
 void SelectionSession::show()
 {
+    bool backgrounds = true;
+    for (size_t index = 0; index < windows_.size(); ++index)
+        backgrounds = windows_[index]->showPixmapAsBackground(screens_.pixmap(qsizetype(index))) && backgrounds;
     for (const auto& window : windows_)
         window->show();
+    if (backgrounds) {
+        // The server paints a window's background as it maps it.
+        if (xcb_connection_t* connection = qtX11Connection())
+            X11ScreenGrabber::sync(connection);
+        logPhase("capture-windows-shown");
+        shownLogged_ = true;
+    }
     _tryGrab();
+    // While the frozen screens show, their pixels come over for the loupe
+    // and the file.
+    QString error;
+    if (!screens_.readPictures(&error)) {
+        _finish(Failed, error);
+        return;
+    }
+    for (size_t index = 0; index < windows_.size(); ++index)
+        windows_[index]->setPicture(screens_.picture(qsizetype(index)));
 }
 
 void SelectionSession::_tryGrab()
@@ -135,7 +154,7 @@ void SelectionSession::keyPressed(int key)
 
 void SelectionSession::windowPainted(int)
 {
-    if (++paintedWindows_ != windowCount())
+    if (++paintedWindows_ != windowCount() || shownLogged_)
         return;
     // The pictures are on screen once the server has drawn what the
     // windows sent it.
@@ -156,7 +175,7 @@ void SelectionSession::_showPointer(QPoint position)
     QString text;
     if (area >= 0) {
         const QPointF point = geometry.globalPoint(area, position);
-        text = SelectionGeometry::numberText(point.x()) + ", " + SelectionGeometry::numberText(point.y());
+        text = SelectionGeometry::shortNumberText(point.x()) + ", " + SelectionGeometry::shortNumberText(point.y());
     }
     // While dragging, the loupe keeps off the selection, on the side of the
     // pointer away from the press.

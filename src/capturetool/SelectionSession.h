@@ -64,6 +64,7 @@ private:
     QPoint press_;
     QPoint release_;
     int paintedWindows_ = 0;
+    bool shownLogged_ = false;
     bool keyboardGrabbed_ = false;
     bool pointerGrabbed_ = false;
     QTimer grabTimer_;

@@ -2,6 +2,8 @@
 
 #include "capturetool/Loupe.h"
 #include "capturetool/SelectionSession.h"
+#include "capturetool/X11ScreenGrabber.h"
+#include "platform/X11Connection.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -61,6 +63,21 @@ SelectionWindow::SelectionWindow(SelectionSession* session, int area, QScreen* s
     setScreen(screen);
     setGeometry(screen->geometry());
     setCursor(Qt::CrossCursor);
+}
+
+bool SelectionWindow::showPixmapAsBackground(quint32 pixmap)
+{
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection || pixmap == 0)
+        return false;
+    create();
+    backgroundShowsPicture_ = X11ScreenGrabber::setWindowBackground(connection, quint32(winId()), pixmap);
+    return backgroundShowsPicture_;
+}
+
+void SelectionWindow::setPicture(QImage picture)
+{
+    picture_ = std::move(picture);
 }
 
 qreal SelectionWindow::scale() const
@@ -142,7 +159,7 @@ bool SelectionWindow::event(QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest)
         return QWindow::event(event);
-    if (painted_ && !dirty_.isEmpty() && isExposed())
+    if (painted_ && !dirty_.isEmpty() && isExposed() && !picture_.isNull())
         render(dirty_);
     dirty_ = QRegion();
     return true;
@@ -214,15 +231,20 @@ void SelectionWindow::exposeEvent(QExposeEvent*)
     }
     exposed_ = true;
     const QRect whole(QPoint(0, 0), size());
-    if (painted_) {
-        // Nothing has changed since the pixels were painted.
-        backingStore_.flush(whole);
+    if (!painted_) {
+        painted_ = true;
+        dirty_ = QRegion();
+        // The server has already painted the frozen screen as background;
+        // only what is drawn over it will be painted here.
+        if (!backgroundShowsPicture_ && !picture_.isNull())
+            render(whole);
+        session_->windowPainted(area_);
         return;
     }
-    render(whole);
-    painted_ = true;
-    dirty_ = QRegion();
-    session_->windowPainted(area_);
+    // Uncovered again. The backing store holds only what was painted since,
+    // so everything is painted once more.
+    if (!picture_.isNull())
+        render(whole);
 }
 
 void SelectionWindow::mousePressEvent(QMouseEvent* event)

@@ -22,7 +22,14 @@ class SelectionSession;
 class SelectionWindow final : public QWindow {
     Q_OBJECT
 public:
+    // The picture may come later (setPicture), if the window shows a pixmap
+    // of the screen meanwhile.
     SelectionWindow(SelectionSession* session, int area, QScreen* screen, QImage picture);
+
+    // Has the X server paint the window with the pixmap of the frozen
+    // screen, so that it shows when mapped without being painted here.
+    bool showPixmapAsBackground(quint32 pixmap);
+    void setPicture(QImage picture);
 
     // The selection in this picture's pixels, if it lies on this screen.
     // While dimmed, everything outside the selection is shaded.
@@ -62,6 +69,7 @@ private:
     Qt::Corner loupeCorner_ = Qt::BottomRightCorner;
     bool exposed_ = false;
     bool painted_ = false;
+    bool backgroundShowsPicture_ = false;
 };
 
 } // namespace tarvel

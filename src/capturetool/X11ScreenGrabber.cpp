@@ -12,6 +12,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace tarvel {
 
@@ -84,47 +85,70 @@ qsizetype bytesPerLine(const PixelLayout& layout, int width)
     return padded / 8;
 }
 
-void detachSharedMemory(void* memory)
+// A part of a drawable to read.
+struct Region {
+    xcb_drawable_t drawable;
+    QRect rect;
+};
+
+using SharedMemory = std::shared_ptr<void>;
+
+void releaseSharedMemory(void* info)
 {
-    shmdt(memory);
+    delete static_cast<SharedMemory*>(info);
 }
 
-QImage grabThroughSharedMemory(xcb_connection_t* connection, xcb_window_t root, const QRect& rect, const PixelLayout& layout)
+// Every region into one shared-memory segment, the requests sent at once.
+QList<QImage> readThroughSharedMemory(xcb_connection_t* connection, const QList<Region>& regions, const PixelLayout& layout)
 {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!extension || !extension->present)
         return {};
-    const qsizetype lineBytes = bytesPerLine(layout, rect.width());
-    const size_t size = size_t(lineBytes) * size_t(rect.height());
+    QList<size_t> offsets;
+    size_t size = 0;
+    for (const Region& region : regions) {
+        offsets.append(size);
+        size += size_t(bytesPerLine(layout, region.rect.width())) * size_t(region.rect.height());
+    }
     const int segmentId = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segmentId < 0)
         return {};
-    void* memory = shmat(segmentId, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
+    void* address = shmat(segmentId, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
         shmctl(segmentId, IPC_RMID, nullptr);
         return {};
     }
+    const SharedMemory memory(address, [](void* attached) { shmdt(attached); });
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
     X11ReplyPointer<xcb_generic_error_t> attachError(xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, segmentId, false)));
     // Marked for removal now, the segment goes away with the last detach,
     // however this process ends.
     shmctl(segmentId, IPC_RMID, nullptr);
-    if (attachError) {
-        shmdt(memory);
+    if (attachError)
         return {};
+    QList<xcb_shm_get_image_cookie_t> cookies;
+    for (qsizetype index = 0; index < regions.size(); ++index) {
+        const QRect& rect = regions.at(index).rect;
+        cookies.append(xcb_shm_get_image(connection, regions.at(index).drawable, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+            uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, uint32_t(offsets.at(index))));
     }
-    xcb_generic_error_t* rawError = nullptr;
-    X11ReplyPointer<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection,
-        xcb_shm_get_image(connection, root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u,
-            XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-        &rawError));
-    X11ReplyPointer<xcb_generic_error_t> error(rawError);
+    bool complete = true;
+    for (const xcb_shm_get_image_cookie_t& cookie : cookies) {
+        xcb_generic_error_t* rawError = nullptr;
+        X11ReplyPointer<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, &rawError));
+        X11ReplyPointer<xcb_generic_error_t> error(rawError);
+        complete = complete && reply && !error;
+    }
     xcb_shm_detach(connection, segment);
-    if (!reply || error) {
-        shmdt(memory);
+    if (!complete)
         return {};
+    QList<QImage> images;
+    for (qsizetype index = 0; index < regions.size(); ++index) {
+        const QRect& rect = regions.at(index).rect;
+        images.append(QImage(static_cast<uchar*>(address) + offsets.at(index), rect.width(), rect.height(), bytesPerLine(layout, rect.width()),
+            layout.format, releaseSharedMemory, new SharedMemory(memory)));
     }
-    return QImage(static_cast<uchar*>(memory), rect.width(), rect.height(), lineBytes, layout.format, detachSharedMemory, memory);
+    return images;
 }
 
 void freeReply(void* reply)
@@ -132,22 +156,38 @@ void freeReply(void* reply)
     std::free(reply);
 }
 
-QImage grabThroughReply(xcb_connection_t* connection, xcb_window_t root, const QRect& rect, const PixelLayout& layout)
+QList<QImage> readThroughReplies(xcb_connection_t* connection, const QList<Region>& regions, const PixelLayout& layout)
 {
-    xcb_generic_error_t* rawError = nullptr;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-            uint16_t(rect.height()), ~0u),
-        &rawError);
-    X11ReplyPointer<xcb_generic_error_t> error(rawError);
-    if (!reply)
-        return {};
-    const qsizetype lineBytes = bytesPerLine(layout, rect.width());
-    if (error || reply->depth == 0 || qsizetype(xcb_get_image_data_length(reply)) < lineBytes * rect.height()) {
-        std::free(reply);
-        return {};
+    QList<QImage> images;
+    for (const Region& region : regions) {
+        const QRect& rect = region.rect;
+        xcb_generic_error_t* rawError = nullptr;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, region.drawable, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                uint16_t(rect.height()), ~0u),
+            &rawError);
+        X11ReplyPointer<xcb_generic_error_t> error(rawError);
+        if (!reply)
+            return {};
+        const qsizetype lineBytes = bytesPerLine(layout, rect.width());
+        if (error || reply->depth == 0 || qsizetype(xcb_get_image_data_length(reply)) < lineBytes * rect.height()) {
+            std::free(reply);
+            return {};
+        }
+        images.append(QImage(xcb_get_image_data(reply), rect.width(), rect.height(), lineBytes, layout.format, freeReply, reply));
     }
-    return QImage(xcb_get_image_data(reply), rect.width(), rect.height(), lineBytes, layout.format, freeReply, reply);
+    return images;
+}
+
+QList<QImage> readRegions(xcb_connection_t* connection, xcb_screen_t* screen, const QList<Region>& regions)
+{
+    const PixelLayout layout = rootPixelLayout(connection, screen);
+    if (layout.format == QImage::Format_Invalid || regions.isEmpty())
+        return {};
+    QList<QImage> images = readThroughSharedMemory(connection, regions, layout);
+    if (images.isEmpty())
+        images = readThroughReplies(connection, regions, layout);
+    return images;
 }
 
 QList<QRect> activeMonitorRects(xcb_connection_t* connection, xcb_window_t root)
@@ -211,13 +251,65 @@ QImage X11ScreenGrabber::grabRoot(xcb_connection_t* connection, const QRect& rec
     xcb_screen_t* screen = defaultScreen(connection);
     if (!screen || rect.isEmpty() || !rootRect(connection).contains(rect))
         return {};
-    const PixelLayout layout = rootPixelLayout(connection, screen);
-    if (layout.format == QImage::Format_Invalid)
+    return readRegions(connection, screen, { Region { screen->root, rect } }).value(0);
+}
+
+QList<quint32> X11ScreenGrabber::copyRootToPixmaps(xcb_connection_t* connection, const QList<QRect>& rects)
+{
+    xcb_screen_t* screen = defaultScreen(connection);
+    if (!screen || rects.isEmpty())
         return {};
-    QImage image = grabThroughSharedMemory(connection, screen->root, rect, layout);
-    if (image.isNull())
-        image = grabThroughReply(connection, screen->root, rect, layout);
-    return image;
+    const QRect root = rootRect(connection);
+    // The root window with everything on it, not only its background.
+    const xcb_gcontext_t context = xcb_generate_id(connection);
+    const uint32_t values[] = { XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0 };
+    xcb_create_gc(connection, context, screen->root, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
+    QList<quint32> pixmaps;
+    QList<xcb_void_cookie_t> requests;
+    for (const QRect& rect : rects) {
+        if (rect.isEmpty() || !root.contains(rect))
+            break;
+        const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+        requests.append(xcb_create_pixmap_checked(connection, screen->root_depth, pixmap, screen->root, uint16_t(rect.width()), uint16_t(rect.height())));
+        requests.append(xcb_copy_area_checked(connection, screen->root, pixmap, context, int16_t(rect.x()), int16_t(rect.y()), 0, 0,
+            uint16_t(rect.width()), uint16_t(rect.height())));
+        pixmaps.append(pixmap);
+    }
+    bool complete = pixmaps.size() == rects.size();
+    for (const xcb_void_cookie_t& request : requests) {
+        X11ReplyPointer<xcb_generic_error_t> error(xcb_request_check(connection, request));
+        complete = complete && !error;
+    }
+    xcb_free_gc(connection, context);
+    if (!complete) {
+        freePixmaps(connection, pixmaps);
+        return {};
+    }
+    return pixmaps;
+}
+
+QList<QImage> X11ScreenGrabber::readPixmaps(xcb_connection_t* connection, const QList<quint32>& pixmaps, const QList<QSize>& sizes)
+{
+    xcb_screen_t* screen = defaultScreen(connection);
+    if (!screen || pixmaps.size() != sizes.size())
+        return {};
+    QList<Region> regions;
+    for (qsizetype index = 0; index < pixmaps.size(); ++index)
+        regions.append(Region { pixmaps.at(index), QRect(QPoint(0, 0), sizes.at(index)) });
+    return readRegions(connection, screen, regions);
+}
+
+bool X11ScreenGrabber::setWindowBackground(xcb_connection_t* connection, quint32 window, quint32 pixmap)
+{
+    X11ReplyPointer<xcb_generic_error_t> error(
+        xcb_request_check(connection, xcb_change_window_attributes_checked(connection, window, XCB_CW_BACK_PIXMAP, &pixmap)));
+    return !error;
+}
+
+void X11ScreenGrabber::freePixmaps(xcb_connection_t* connection, const QList<quint32>& pixmaps)
+{
+    for (const quint32 pixmap : pixmaps)
+        xcb_free_pixmap(connection, pixmap);
 }
 
 void X11ScreenGrabber::sync(xcb_connection_t* connection)

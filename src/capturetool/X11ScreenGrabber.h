@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 struct xcb_connection_t;
 
@@ -26,6 +27,21 @@ public:
     // GetImage otherwise). The image owns its memory. A null image when the
     // server refuses or its pixel format is not one QImage holds as it is.
     static QImage grabRoot(xcb_connection_t* connection, const QRect& rect);
+
+    // Copies the rectangles of the root window as they are on screen now
+    // into pixmaps of the server, one each, without a pixel leaving the
+    // server. Empty when the server refuses.
+    static QList<quint32> copyRootToPixmaps(xcb_connection_t* connection, const QList<QRect>& rects);
+
+    // The pixels of pixmaps of those sizes, in one piece of memory that the
+    // images share; empty on failure.
+    static QList<QImage> readPixmaps(xcb_connection_t* connection, const QList<quint32>& pixmaps, const QList<QSize>& sizes);
+
+    // The server paints the window with the pixmap wherever it shows, the
+    // moment it is mapped, before the window's owner has drawn anything.
+    static bool setWindowBackground(xcb_connection_t* connection, quint32 window, quint32 pixmap);
+
+    static void freePixmaps(xcb_connection_t* connection, const QList<quint32>& pixmaps);
 
     // Waits until the server has handled every request sent so far.
     static void sync(xcb_connection_t* connection);

@@ -82,7 +82,9 @@ int main(int argc, char** argv)
     tarvel::logPhase("capture-frozen");
 
     tarvel::SelectionSession session(std::move(*screens), parsed.path());
-    QObject::connect(&session, &tarvel::SelectionSession::finished, &application, [](int status) { QCoreApplication::exit(status); });
+    // Queued: the session may finish before the event loop runs.
+    QObject::connect(
+        &session, &tarvel::SelectionSession::finished, &application, [](int status) { QCoreApplication::exit(status); }, Qt::QueuedConnection);
     session.show();
     exitAtOnce(application.exec());
 }

@@ -4,6 +4,7 @@
 // points and the ways of cancelling.
 
 #include "capturetool/Loupe.h"
+#include "capturetool/X11ScreenGrabber.h"
 
 #include "TestSupport.h"
 #include "TiffReading.h"
@@ -74,6 +75,25 @@ public:
     }
 
     const QString& display() const { return display_; }
+    xcb_connection_t* connection() const { return connection_; }
+
+    // A window of one colour over the root window, as another program's.
+    xcb_window_t showWindow(const QRect& rect, QRgb colour)
+    {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const uint32_t values[] = { colour & 0xffffff, 1 };
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_->root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+            uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, root_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(connection_, window);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return window;
+    }
+
+    void destroyWindow(xcb_window_t window)
+    {
+        xcb_destroy_window(connection_, window);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
 
     // The picture becomes the root window's background, which stays when
     // windows above it come and go.
@@ -367,8 +387,11 @@ TEST_F(CaptureToolOnX11, ADragWritesTheFrozenPixelsAndPrintsTheirEdgesInPoints)
         ASSERT_TRUE(run.waitUntilFinished());
         EXPECT_EQ(run.exitCode(), 0) << run.errors().constData();
         EXPECT_EQ(run.output(), c.output);
-        EXPECT_EQ(run.phases(),
-            (QStringList { "capture-tool-started", "capture-frozen", "capture-grabbed", "capture-windows-shown", "capture-released", "capture-written" }));
+        // The stamps the latency benchmark reads, in the order things happen;
+        // the grab may come before or after the windows show.
+        QStringList phases = run.phases();
+        EXPECT_EQ(phases.removeAll("capture-grabbed"), 1);
+        EXPECT_EQ(phases.join(' '), "capture-tool-started capture-frozen capture-windows-shown capture-released capture-written");
         const test::TiffContents contents = test::readTiff(path);
         ASSERT_TRUE(contents.isValid);
         EXPECT_EQ(contents.samplesPerPixel, 3);
@@ -465,6 +488,58 @@ TEST_F(CaptureToolOnX11, APictureWhosePointsCannotBePrintedIsNotKept)
     EXPECT_EQ(run.exitCode(), 3);
     EXPECT_TRUE(run.errors().contains("cannot print the points")) << run.errors().constData();
     EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Whether the pictures hold the same colours (the X server leaves the
+// fourth byte of 24-bit pixels as it likes).
+bool sameColours(const QImage& shown, const QImage& expected)
+{
+    if (shown.size() != expected.size())
+        return false;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if ((shown.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The freezing copies what is on screen, other programs' windows included,
+// and reads it back exactly, through pixmaps as well as straight from the
+// root window.
+TEST_F(CaptureToolOnX11, TheScreenIsCopiedAndReadWithTheWindowsOnIt)
+{
+    const QRect windowRect(50, 60, 100, 80);
+    const xcb_window_t window = server->showWindow(windowRect, qRgb(0x12, 0x34, 0x56));
+    QImage expected = fixture.copy();
+    for (int y = windowRect.top(); y <= windowRect.bottom(); ++y) {
+        for (int x = windowRect.left(); x <= windowRect.right(); ++x)
+            expected.setPixel(x, y, qRgb(0x12, 0x34, 0x56));
+    }
+    const QList<QRect> rects = { QRect(QPoint(0, 0), ScreenSize), QRect(30, 40, 200, 150), QRect(600, 470, 40, 10) };
+
+    const QList<quint32> pixmaps = X11ScreenGrabber::copyRootToPixmaps(server->connection(), rects);
+    ASSERT_EQ(pixmaps.size(), rects.size());
+    // The copies stay as they were when the screen changes.
+    server->destroyWindow(window);
+    server->paintRoot(fixturePicture(true));
+    QList<QSize> sizes;
+    for (const QRect& rect : rects)
+        sizes.append(rect.size());
+    const QList<QImage> pictures = X11ScreenGrabber::readPixmaps(server->connection(), pixmaps, sizes);
+    ASSERT_EQ(pictures.size(), rects.size());
+    for (qsizetype index = 0; index < rects.size(); ++index)
+        EXPECT_TRUE(sameColours(pictures.at(index), expected.copy(rects.at(index)))) << index;
+    X11ScreenGrabber::freePixmaps(server->connection(), pixmaps);
+
+    const xcb_window_t again = server->showWindow(windowRect, qRgb(0x12, 0x34, 0x56));
+    server->paintRoot(fixture);
+    for (const QRect& rect : rects)
+        EXPECT_TRUE(sameColours(X11ScreenGrabber::grabRoot(server->connection(), rect), expected.copy(rect)));
+    EXPECT_TRUE(X11ScreenGrabber::grabRoot(server->connection(), QRect(600, 400, 100, 10)).isNull());
+    EXPECT_TRUE(X11ScreenGrabber::copyRootToPixmaps(server->connection(), { QRect(600, 400, 100, 10) }).isEmpty());
+    server->destroyWindow(again);
 }
 
 } // namespace

@@ -295,6 +295,26 @@ TEST(SelectionGeometryText, NumbersAreTheShortestTextThatReadsBackTheSame)
     EXPECT_EQ(SelectionGeometry::pointLine("release", { -20.25, 100 }), "release -20.25 100");
 }
 
+TEST(SelectionGeometryText, TheLoupeShowsNumbersToTwoDecimals)
+{
+    struct Case {
+        qreal value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 601 + 1 / 3.0, "601.33" },
+        { 434 + 2 / 3.0, "434.67" },
+        { 150.5, "150.5" },
+        { 100, "100" },
+        { -20.25, "-20.25" },
+        { -0.004, "0" },
+        { 0, "0" },
+        { 3080 + 2 / 3.0, "3080.67" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectionGeometry::shortNumberText(c.value), c.text) << c.value;
+}
+
 TEST(SelectionGeometryText, EveryFractionOfAPointOnTheUsualScalesReadsBackExactly)
 {
     for (const qreal scale : { 1.0, 1.25, 1.5, 1.75, 2.0, 3.0 }) {
