@@ -35,6 +35,18 @@ constexpr CommandName commandNames[] = {
 };
 constexpr int connectionTimeoutMilliseconds = 10000;
 
+// A message is one JSON object of bounded size.
+std::optional<QJsonObject> objectOfMessage(const QByteArray& message)
+{
+    if (message.size() > InstanceServer::maximumMessageSize)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(message, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
 } // namespace
 
 InstanceServer::InstanceServer(Handler handler, CommandHandler commandHandler, QObject* parent)
@@ -91,17 +103,11 @@ QByteArray InstanceServer::requestMessage(const QStringList& paths)
 
 std::optional<QStringList> InstanceServer::pathsFromRequest(const QByteArray& message)
 {
-    if (message.size() > maximumMessageSize)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(message, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    if (object.size() != 1 || !object.value(filesKey).isArray())
+    const std::optional<QJsonObject> object = objectOfMessage(message);
+    if (!object || object->size() != 1 || !object->value(filesKey).isArray())
         return std::nullopt;
     QStringList paths;
-    for (const QJsonValue& value : object.value(filesKey).toArray()) {
+    for (const QJsonValue& value : object->value(filesKey).toArray()) {
         if (!value.isString())
             return std::nullopt;
         const QString path = value.toString();
@@ -126,16 +132,10 @@ QByteArray InstanceServer::commandRequestMessage(Command command)
 
 std::optional<InstanceServer::Command> InstanceServer::commandFromRequest(const QByteArray& message)
 {
-    if (message.size() > maximumMessageSize)
+    const std::optional<QJsonObject> object = objectOfMessage(message);
+    if (!object || object->size() != 1 || !object->value(commandKey).isString())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(message, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    if (object.size() != 1 || !object.value(commandKey).isString())
-        return std::nullopt;
-    const QString name = object.value(commandKey).toString();
+    const QString name = object->value(commandKey).toString();
     for (const CommandName& entry : commandNames) {
         if (name == QLatin1String(entry.name))
             return entry.command;
