@@ -23,31 +23,31 @@ CaptureArguments CaptureArguments::parse(const QStringList& arguments)
         if (!argument.startsWith('-') || argument.size() == 1)
             break;
         if (!RequiredOptions.contains(argument)) {
-            result.error_ = QStringLiteral("unknown option \"%1\"").arg(argument);
+            result.m_error = QStringLiteral("unknown option \"%1\"").arg(argument);
             return result;
         }
         if (!missing.removeOne(argument)) {
-            result.error_ = QStringLiteral("option %1 given twice").arg(argument);
+            result.m_error = QStringLiteral("option %1 given twice").arg(argument);
             return result;
         }
     }
     if (!missing.isEmpty()) {
-        result.error_ = QStringLiteral("missing option %1").arg(missing.join(' '));
+        result.m_error = QStringLiteral("missing option %1").arg(missing.join(' '));
         return result;
     }
     if (index >= arguments.size()) {
-        result.error_ = QStringLiteral("missing PATH");
+        result.m_error = QStringLiteral("missing PATH");
         return result;
     }
     if (arguments.at(index).isEmpty()) {
-        result.error_ = QStringLiteral("PATH is empty");
+        result.m_error = QStringLiteral("PATH is empty");
         return result;
     }
     if (index + 1 < arguments.size()) {
-        result.error_ = QStringLiteral("unexpected argument \"%1\" after PATH").arg(arguments.at(index + 1));
+        result.m_error = QStringLiteral("unexpected argument \"%1\" after PATH").arg(arguments.at(index + 1));
         return result;
     }
-    result.path_ = arguments.at(index);
+    result.m_path = arguments.at(index);
     return result;
 }
 

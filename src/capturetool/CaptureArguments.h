@@ -16,16 +16,16 @@ public:
     // and path() names the file to write; otherwise error() says why.
     static CaptureArguments parse(const QStringList& arguments);
 
-    bool isValid() const { return error_.isEmpty(); }
-    const QString& path() const { return path_; }
-    const QString& error() const { return error_; }
+    bool isValid() const { return m_error.isEmpty(); }
+    const QString& path() const { return m_path; }
+    const QString& error() const { return m_error; }
 
     // The usage message, with a trailing newline.
     static QString usage();
 
 private:
-    QString path_;
-    QString error_;
+    QString m_path;
+    QString m_error;
 };
 
 } // namespace tarvel

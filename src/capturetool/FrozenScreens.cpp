@@ -91,12 +91,12 @@ std::optional<FrozenScreens> grabThroughQt(const QList<QScreen*>& screens)
 } // namespace
 
 FrozenScreens::FrozenScreens(QList<QScreen*> screens, QList<QImage> pictures, SelectionGeometry geometry, QList<quint32> pixmaps)
-    : screens_(std::move(screens))
-    , pictures_(std::move(pictures))
-    , geometry_(std::move(geometry))
-    , pixmaps_(std::move(pixmaps))
+    : m_screens(std::move(screens))
+    , m_pictures(std::move(pictures))
+    , m_geometry(std::move(geometry))
+    , m_pixmaps(std::move(pixmaps))
 {
-    pictures_.resize(screens_.size());
+    m_pictures.resize(m_screens.size());
 }
 
 SelectionGeometry FrozenScreens::geometryOnRoot(
@@ -116,18 +116,18 @@ SelectionGeometry FrozenScreens::geometryOnRoot(
 
 bool FrozenScreens::readPictures(QString* error)
 {
-    if (pixmaps_.isEmpty() || !pictures_.value(0).isNull())
+    if (m_pixmaps.isEmpty() || !m_pictures.value(0).isNull())
         return true;
     xcb_connection_t* connection = qtX11Connection();
     QList<QSize> sizes;
-    for (const ScreenArea& area : geometry_.areas())
+    for (const ScreenArea& area : m_geometry.areas())
         sizes.append(area.deviceRect.size());
-    const QList<QImage> pictures = connection ? X11ScreenGrabber::readPixmaps(connection, pixmaps_, sizes) : QList<QImage>();
-    if (pictures.size() != screens_.size()) {
+    const QList<QImage> pictures = connection ? X11ScreenGrabber::readPixmaps(connection, m_pixmaps, sizes) : QList<QImage>();
+    if (pictures.size() != m_screens.size()) {
         *error = QStringLiteral("the frozen screens could not be read");
         return false;
     }
-    pictures_ = pictures;
+    m_pictures = pictures;
     return true;
 }
 

@@ -41,21 +41,21 @@ public:
     static SelectionGeometry geometryOnRoot(const QList<QScreen*>& screens, const QList<QRect>& monitors, const QRect& root,
         QList<QScreen*>* shown);
 
-    qsizetype count() const { return screens_.size(); }
-    QScreen* screen(qsizetype index) const { return screens_.at(index); }
+    qsizetype count() const { return m_screens.size(); }
+    QScreen* screen(qsizetype index) const { return m_screens.at(index); }
     // The screen's device pixels, its top-left pixel first; null until
     // readPictures() while they are still in a pixmap. On X11 the pictures
     // share one piece of memory, without a copy.
-    const QImage& picture(qsizetype index) const { return pictures_.at(index); }
+    const QImage& picture(qsizetype index) const { return m_pictures.at(index); }
     // The server's pixmap holding the screen's pixels, or 0.
-    quint32 pixmap(qsizetype index) const { return pixmaps_.value(index); }
-    const SelectionGeometry& geometry() const { return geometry_; }
+    quint32 pixmap(qsizetype index) const { return m_pixmaps.value(index); }
+    const SelectionGeometry& geometry() const { return m_geometry; }
 
 private:
-    QList<QScreen*> screens_;
-    QList<QImage> pictures_;
-    SelectionGeometry geometry_;
-    QList<quint32> pixmaps_;
+    QList<QScreen*> m_screens;
+    QList<QImage> m_pictures;
+    SelectionGeometry m_geometry;
+    QList<quint32> m_pixmaps;
 };
 
 } // namespace tarvel

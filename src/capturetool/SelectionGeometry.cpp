@@ -22,8 +22,8 @@ int pixelUnder(qreal devicePosition)
 } // namespace
 
 SelectionGeometry::SelectionGeometry(QList<ScreenArea> areas, QPointF globalOrigin)
-    : areas_(std::move(areas))
-    , globalOrigin_(globalOrigin)
+    : m_areas(std::move(areas))
+    , m_globalOrigin(globalOrigin)
 {
 }
 
@@ -34,14 +34,14 @@ QRect SelectionGeometry::deviceRectForScreen(const QRect& geometry, qreal scale)
 
 QPoint SelectionGeometry::devicePositionFromLocal(int area, QPointF local) const
 {
-    const ScreenArea& screen = areas_.at(area);
+    const ScreenArea& screen = m_areas.at(area);
     return screen.deviceRect.topLeft() + QPoint(pixelUnder(local.x() * screen.scale), pixelUnder(local.y() * screen.scale));
 }
 
 int SelectionGeometry::areaAt(QPoint position) const
 {
-    for (qsizetype index = 0; index < areas_.size(); ++index) {
-        if (areas_.at(index).deviceRect.contains(position))
+    for (qsizetype index = 0; index < m_areas.size(); ++index) {
+        if (m_areas.at(index).deviceRect.contains(position))
             return int(index);
     }
     return -1;
@@ -52,7 +52,7 @@ QPoint SelectionGeometry::reachingOuterEdges(QPoint position) const
     const int area = areaAt(position);
     if (area < 0)
         return position;
-    const QRect& rect = areas_.at(area).deviceRect;
+    const QRect& rect = m_areas.at(area).deviceRect;
     QPoint result = position;
     if (position.x() == rect.right() && areaAt(position + QPoint(1, 0)) < 0)
         result.rx() += 1;
@@ -63,7 +63,7 @@ QPoint SelectionGeometry::reachingOuterEdges(QPoint position) const
 
 QPoint SelectionGeometry::clampedToArea(int area, QPoint position) const
 {
-    const QRect& rect = areas_.at(area).deviceRect;
+    const QRect& rect = m_areas.at(area).deviceRect;
     // Edges, not pixels: the right edge is one past the last pixel.
     return QPoint(std::clamp(position.x(), rect.left(), rect.left() + rect.width()),
         std::clamp(position.y(), rect.top(), rect.top() + rect.height()));
@@ -71,7 +71,7 @@ QPoint SelectionGeometry::clampedToArea(int area, QPoint position) const
 
 QRect SelectionGeometry::selectedRect(int area, QPoint press, QPoint release) const
 {
-    const QPoint origin = areas_.at(area).deviceRect.topLeft();
+    const QPoint origin = m_areas.at(area).deviceRect.topLeft();
     const QPoint first = clampedToArea(area, press) - origin;
     const QPoint second = clampedToArea(area, release) - origin;
     const int left = std::min(first.x(), second.x());
@@ -81,12 +81,12 @@ QRect SelectionGeometry::selectedRect(int area, QPoint press, QPoint release) co
 
 QPointF SelectionGeometry::globalPoint(int area, QPoint position) const
 {
-    return areas_.at(area).geometry.topLeft() - globalOrigin_ + localPoint(area, position);
+    return m_areas.at(area).geometry.topLeft() - m_globalOrigin + localPoint(area, position);
 }
 
 QPointF SelectionGeometry::localPoint(int area, QPoint position) const
 {
-    const ScreenArea& screen = areas_.at(area);
+    const ScreenArea& screen = m_areas.at(area);
     const QPoint offset = position - screen.deviceRect.topLeft();
     return QPointF(offset.x() / screen.scale, offset.y() / screen.scale);
 }

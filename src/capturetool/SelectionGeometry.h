@@ -39,8 +39,8 @@ public:
     // corner in points of Qt's virtual desktop.
     SelectionGeometry(QList<ScreenArea> areas, QPointF globalOrigin);
 
-    const QList<ScreenArea>& areas() const { return areas_; }
-    QPointF globalOrigin() const { return globalOrigin_; }
+    const QList<ScreenArea>& areas() const { return m_areas; }
+    QPointF globalOrigin() const { return m_globalOrigin; }
 
     // Where a screen's device pixels lie when nothing better is known: from
     // its top-left corner, its size in points times its scale.
@@ -84,8 +84,8 @@ public:
     static QString pointLine(const char* label, QPointF point);
 
 private:
-    QList<ScreenArea> areas_;
-    QPointF globalOrigin_;
+    QList<ScreenArea> m_areas;
+    QPointF m_globalOrigin;
 };
 
 } // namespace tarvel

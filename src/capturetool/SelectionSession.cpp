@@ -26,13 +26,13 @@ constexpr int GrabRetryMilliseconds = 20;
 
 SelectionSession::SelectionSession(FrozenScreens screens, QString path, QObject* parent)
     : QObject(parent)
-    , screens_(std::move(screens))
-    , path_(std::move(path))
+    , m_screens(std::move(screens))
+    , m_path(std::move(path))
 {
-    for (qsizetype area = 0; area < screens_.count(); ++area)
-        windows_.push_back(std::make_unique<SelectionWindow>(this, int(area), screens_.screen(area), screens_.picture(area)));
-    grabTimer_.setInterval(GrabRetryMilliseconds);
-    connect(&grabTimer_, &QTimer::timeout, this, &SelectionSession::_tryGrab);
+    for (qsizetype area = 0; area < m_screens.count(); ++area)
+        m_windows.push_back(std::make_unique<SelectionWindow>(this, int(area), m_screens.screen(area), m_screens.picture(area)));
+    m_grabTimer.setInterval(GrabRetryMilliseconds);
+    connect(&m_grabTimer, &QTimer::timeout, this, &SelectionSession::_tryGrab);
     // The frozen pictures no longer match screens that come, go or move.
     const auto screensChanged = [this] { _finish(Cancelled, QStringLiteral("the screens changed during the capture")); };
     connect(qGuiApp, &QGuiApplication::screenAdded, this, screensChanged);
@@ -44,102 +44,102 @@ SelectionSession::~SelectionSession() = default;
 void SelectionSession::show()
 {
     bool backgrounds = true;
-    for (size_t index = 0; index < windows_.size(); ++index)
-        backgrounds = windows_[index]->showPixmapAsBackground(screens_.pixmap(qsizetype(index))) && backgrounds;
-    for (const auto& window : windows_)
+    for (size_t index = 0; index < m_windows.size(); ++index)
+        backgrounds = m_windows[index]->showPixmapAsBackground(m_screens.pixmap(qsizetype(index))) && backgrounds;
+    for (const auto& window : m_windows)
         window->show();
     if (backgrounds) {
         // The server paints a window's background as it maps it.
         if (xcb_connection_t* connection = qtX11Connection())
             X11ScreenGrabber::sync(connection);
         logPhase("capture-windows-shown");
-        shownLogged_ = true;
+        m_shownLogged = true;
     }
     _tryGrab();
     // While the frozen screens show, their pixels come over for the loupe
     // and the file.
     QString error;
-    if (!screens_.readPictures(&error)) {
+    if (!m_screens.readPictures(&error)) {
         _finish(Failed, error);
         return;
     }
-    for (size_t index = 0; index < windows_.size(); ++index)
-        windows_[index]->setPicture(screens_.picture(qsizetype(index)));
+    for (size_t index = 0; index < m_windows.size(); ++index)
+        m_windows[index]->setPicture(m_screens.picture(qsizetype(index)));
 }
 
 void SelectionSession::_tryGrab()
 {
-    if (state_ == State::Done) {
-        grabTimer_.stop();
+    if (m_state == State::Done) {
+        m_grabTimer.stop();
         return;
     }
     // One window holds both grabs, so every event reaches it, in its own
     // coordinates even over the other screens.
-    SelectionWindow* grabber = windows_.front().get();
-    if (!keyboardGrabbed_)
-        keyboardGrabbed_ = grabber->setKeyboardGrabEnabled(true);
-    if (!pointerGrabbed_)
-        pointerGrabbed_ = grabber->setMouseGrabEnabled(true);
-    if (keyboardGrabbed_ && pointerGrabbed_) {
-        grabTimer_.stop();
+    SelectionWindow* grabber = m_windows.front().get();
+    if (!m_keyboardGrabbed)
+        m_keyboardGrabbed = grabber->setKeyboardGrabEnabled(true);
+    if (!m_pointerGrabbed)
+        m_pointerGrabbed = grabber->setMouseGrabEnabled(true);
+    if (m_keyboardGrabbed && m_pointerGrabbed) {
+        m_grabTimer.stop();
         logPhase("capture-grabbed");
         return;
     }
-    if (!grabClock_.isValid())
-        grabClock_.start();
-    if (grabClock_.elapsed() > GrabPatienceMilliseconds) {
-        _finish(Failed, keyboardGrabbed_ ? QStringLiteral("another program holds the pointer") : QStringLiteral("another program holds the keyboard"));
+    if (!m_grabClock.isValid())
+        m_grabClock.start();
+    if (m_grabClock.elapsed() > GrabPatienceMilliseconds) {
+        _finish(Failed, m_keyboardGrabbed ? QStringLiteral("another program holds the pointer") : QStringLiteral("another program holds the keyboard"));
         return;
     }
-    if (!grabTimer_.isActive())
-        grabTimer_.start();
+    if (!m_grabTimer.isActive())
+        m_grabTimer.start();
 }
 
 void SelectionSession::pointerPressed(int area, QPointF local, Qt::MouseButton button)
 {
-    if (state_ == State::Done)
+    if (m_state == State::Done)
         return;
     if (button == Qt::RightButton) {
         _finish(Cancelled);
         return;
     }
-    if (button != Qt::LeftButton || state_ != State::Choosing)
+    if (button != Qt::LeftButton || m_state != State::Choosing)
         return;
-    const SelectionGeometry& geometry = screens_.geometry();
+    const SelectionGeometry& geometry = m_screens.geometry();
     const QPoint position = geometry.devicePositionFromLocal(area, local);
     const int pressed = geometry.areaAt(position);
     if (pressed < 0)
         return;
-    state_ = State::Dragging;
-    pressArea_ = pressed;
-    press_ = geometry.reachingOuterEdges(position);
-    release_ = press_;
+    m_state = State::Dragging;
+    m_pressArea = pressed;
+    m_press = geometry.reachingOuterEdges(position);
+    m_release = m_press;
     _showPointer(position);
     _showSelection();
 }
 
 void SelectionSession::pointerMoved(int area, QPointF local)
 {
-    if (state_ == State::Done)
+    if (m_state == State::Done)
         return;
-    const SelectionGeometry& geometry = screens_.geometry();
+    const SelectionGeometry& geometry = m_screens.geometry();
     const QPoint position = geometry.devicePositionFromLocal(area, local);
     _showPointer(position);
-    if (state_ != State::Dragging)
+    if (m_state != State::Dragging)
         return;
-    release_ = geometry.clampedToArea(pressArea_, geometry.reachingOuterEdges(position));
+    m_release = geometry.clampedToArea(m_pressArea, geometry.reachingOuterEdges(position));
     _showSelection();
 }
 
 void SelectionSession::pointerReleased(int area, QPointF local, Qt::MouseButton button)
 {
-    if (state_ != State::Dragging || button != Qt::LeftButton)
+    if (m_state != State::Dragging || button != Qt::LeftButton)
         return;
     logPhase("capture-released");
-    const SelectionGeometry& geometry = screens_.geometry();
+    const SelectionGeometry& geometry = m_screens.geometry();
     const QPoint position = geometry.devicePositionFromLocal(area, local);
-    release_ = geometry.clampedToArea(pressArea_, geometry.reachingOuterEdges(position));
-    if (geometry.selectedRect(pressArea_, press_, release_).isEmpty()) {
+    m_release = geometry.clampedToArea(m_pressArea, geometry.reachingOuterEdges(position));
+    if (geometry.selectedRect(m_pressArea, m_press, m_release).isEmpty()) {
         _finish(Cancelled);
         return;
     }
@@ -154,7 +154,7 @@ void SelectionSession::keyPressed(int key)
 
 void SelectionSession::windowPainted(int)
 {
-    if (++paintedWindows_ != windowCount() || shownLogged_)
+    if (++m_paintedWindows != windowCount() || m_shownLogged)
         return;
     // The pictures are on screen once the server has drawn what the
     // windows sent it.
@@ -170,7 +170,7 @@ void SelectionSession::windowHidden(int)
 
 void SelectionSession::_showPointer(QPoint position)
 {
-    const SelectionGeometry& geometry = screens_.geometry();
+    const SelectionGeometry& geometry = m_screens.geometry();
     const int area = geometry.areaAt(position);
     QString text;
     if (area >= 0) {
@@ -180,46 +180,46 @@ void SelectionSession::_showPointer(QPoint position)
     // While dragging, the loupe keeps off the selection, on the side of the
     // pointer away from the press.
     Qt::Corner corner = Qt::BottomRightCorner;
-    if (state_ == State::Dragging) {
-        const bool left = position.x() < press_.x();
-        const bool up = position.y() < press_.y();
+    if (m_state == State::Dragging) {
+        const bool left = position.x() < m_press.x();
+        const bool up = position.y() < m_press.y();
         corner = up ? (left ? Qt::TopLeftCorner : Qt::TopRightCorner) : (left ? Qt::BottomLeftCorner : Qt::BottomRightCorner);
     }
-    for (size_t index = 0; index < windows_.size(); ++index) {
+    for (size_t index = 0; index < m_windows.size(); ++index) {
         const QPoint origin = geometry.areas().at(qsizetype(index)).deviceRect.topLeft();
-        windows_[index]->setPointer(int(index) == area ? std::optional<QPoint>(position - origin) : std::nullopt, text, corner);
+        m_windows[index]->setPointer(int(index) == area ? std::optional<QPoint>(position - origin) : std::nullopt, text, corner);
     }
 }
 
 void SelectionSession::_showSelection()
 {
-    const QRect selected = screens_.geometry().selectedRect(pressArea_, press_, release_);
-    for (size_t index = 0; index < windows_.size(); ++index)
-        windows_[index]->setSelection(int(index) == pressArea_ ? std::optional<QRect>(selected) : std::nullopt, true);
+    const QRect selected = m_screens.geometry().selectedRect(m_pressArea, m_press, m_release);
+    for (size_t index = 0; index < m_windows.size(); ++index)
+        m_windows[index]->setSelection(int(index) == m_pressArea ? std::optional<QRect>(selected) : std::nullopt, true);
 }
 
 void SelectionSession::_write()
 {
-    const SelectionGeometry& geometry = screens_.geometry();
-    const QRect selected = geometry.selectedRect(pressArea_, press_, release_);
-    const QImage& picture = screens_.picture(pressArea_);
+    const SelectionGeometry& geometry = m_screens.geometry();
+    const QRect selected = geometry.selectedRect(m_pressArea, m_press, m_release);
+    const QImage& picture = m_screens.picture(m_pressArea);
     // The selected pixels, read in place.
     const QImage pixels(picture.constBits() + qsizetype(selected.y()) * picture.bytesPerLine() + qsizetype(selected.x()) * (picture.depth() / 8),
         selected.width(), selected.height(), picture.bytesPerLine(), picture.format());
     QString error;
-    if (!TiffWriter::write(pixels, path_, &error)) {
+    if (!TiffWriter::write(pixels, m_path, &error)) {
         _finish(Failed, error);
         return;
     }
     logPhase("capture-written");
-    const QString lines = SelectionGeometry::pointLine("press", geometry.globalPoint(pressArea_, press_)) + '\n'
-        + SelectionGeometry::pointLine("release", geometry.globalPoint(pressArea_, release_)) + '\n';
+    const QString lines = SelectionGeometry::pointLine("press", geometry.globalPoint(m_pressArea, m_press)) + '\n'
+        + SelectionGeometry::pointLine("release", geometry.globalPoint(m_pressArea, m_release)) + '\n';
     const QByteArray text = lines.toUtf8();
     const bool printed = std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size()) && std::fflush(stdout) == 0;
     if (!printed) {
         // A picture without its place would be shown in the wrong place;
         // without either the caller sees a cancelled capture.
-        QFile::remove(path_);
+        QFile::remove(m_path);
         _finish(Failed, QStringLiteral("cannot print the points, so the picture is not kept"));
         return;
     }
@@ -228,10 +228,10 @@ void SelectionSession::_write()
 
 void SelectionSession::_finish(Status status, const QString& message)
 {
-    if (state_ == State::Done)
+    if (m_state == State::Done)
         return;
-    state_ = State::Done;
-    grabTimer_.stop();
+    m_state = State::Done;
+    m_grabTimer.stop();
     if (!message.isEmpty())
         std::fprintf(stderr, "tarvel-screencapture: %s\n", qPrintable(message));
     emit finished(status);

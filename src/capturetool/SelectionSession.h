@@ -32,8 +32,8 @@ public:
     // Shows a window over every screen.
     void show();
 
-    qsizetype windowCount() const { return qsizetype(windows_.size()); }
-    SelectionWindow* window(qsizetype area) const { return windows_.at(size_t(area)).get(); }
+    qsizetype windowCount() const { return qsizetype(m_windows.size()); }
+    SelectionWindow* window(qsizetype area) const { return m_windows.at(size_t(area)).get(); }
 
     // Input from the windows: positions in the points of the window that
     // received them.
@@ -56,19 +56,19 @@ private:
     void _write();
     void _finish(Status status, const QString& message = {});
 
-    FrozenScreens screens_;
-    QString path_;
-    std::vector<std::unique_ptr<SelectionWindow>> windows_;
-    State state_ = State::Choosing;
-    int pressArea_ = -1;
-    QPoint press_;
-    QPoint release_;
-    int paintedWindows_ = 0;
-    bool shownLogged_ = false;
-    bool keyboardGrabbed_ = false;
-    bool pointerGrabbed_ = false;
-    QTimer grabTimer_;
-    QElapsedTimer grabClock_;
+    FrozenScreens m_screens;
+    QString m_path;
+    std::vector<std::unique_ptr<SelectionWindow>> m_windows;
+    State m_state = State::Choosing;
+    int m_pressArea = -1;
+    QPoint m_press;
+    QPoint m_release;
+    int m_paintedWindows = 0;
+    bool m_shownLogged = false;
+    bool m_keyboardGrabbed = false;
+    bool m_pointerGrabbed = false;
+    QTimer m_grabTimer;
+    QElapsedTimer m_grabClock;
 };
 
 } // namespace tarvel

@@ -52,10 +52,10 @@ QFont labelFont(qreal scale)
 
 SelectionWindow::SelectionWindow(SelectionSession* session, int area, QScreen* screen, QImage picture)
     : QWindow(screen)
-    , session_(session)
-    , area_(area)
-    , backingStore_(this)
-    , picture_(std::move(picture))
+    , m_session(session)
+    , m_area(area)
+    , m_backingStore(this)
+    , m_picture(std::move(picture))
 {
     setSurfaceType(QSurface::RasterSurface);
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
@@ -71,13 +71,13 @@ bool SelectionWindow::showPixmapAsBackground(quint32 pixmap)
     if (!connection || pixmap == 0)
         return false;
     create();
-    backgroundShowsPicture_ = X11ScreenGrabber::setWindowBackground(connection, quint32(winId()), pixmap);
-    return backgroundShowsPicture_;
+    m_backgroundShowsPicture = X11ScreenGrabber::setWindowBackground(connection, quint32(winId()), pixmap);
+    return m_backgroundShowsPicture;
 }
 
 void SelectionWindow::setPicture(QImage picture)
 {
-    picture_ = std::move(picture);
+    m_picture = std::move(picture);
 }
 
 qreal SelectionWindow::scale() const
@@ -87,39 +87,39 @@ qreal SelectionWindow::scale() const
 
 void SelectionWindow::setSelection(std::optional<QRect> selection, bool dimmed)
 {
-    if (selection == selection_ && dimmed == dimmed_)
+    if (selection == m_selection && dimmed == m_dimmed)
         return;
     QRegion changed;
-    if (dimmed != dimmed_) {
-        changed = QRegion(picture_.rect());
+    if (dimmed != m_dimmed) {
+        changed = QRegion(m_picture.rect());
     } else {
-        const QRegion before = selection_ ? QRegion(*selection_) : QRegion();
+        const QRegion before = m_selection ? QRegion(*m_selection) : QRegion();
         const QRegion after = selection ? QRegion(*selection) : QRegion();
         changed = before.xored(after);
-        for (const std::optional<QRect>& rect : { selection_, selection }) {
+        for (const std::optional<QRect>& rect : { m_selection, selection }) {
             if (rect && !rect->isEmpty())
                 changed += outlineRings(*rect) + sizeLabelRect(*rect);
         }
     }
-    selection_ = selection;
-    dimmed_ = dimmed;
+    m_selection = selection;
+    m_dimmed = dimmed;
     updateDevicePixels(changed);
 }
 
 void SelectionWindow::setPointer(std::optional<QPoint> pixel, const QString& text, Qt::Corner loupeCorner)
 {
-    if (pixel == pointer_ && text == pointerText_ && loupeCorner == loupeCorner_)
+    if (pixel == m_pointer && text == m_pointerText && loupeCorner == m_loupeCorner)
         return;
     const QRect before = loupeRect();
-    pointer_ = pixel;
-    pointerText_ = text;
-    loupeCorner_ = loupeCorner;
+    m_pointer = pixel;
+    m_pointerText = text;
+    m_loupeCorner = loupeCorner;
     updateDevicePixels(QRegion(before) + loupeRect());
 }
 
 QRect SelectionWindow::loupeRect() const
 {
-    return pointer_ ? Loupe::rect(*pointer_, picture_.size(), scale(), loupeCorner_) : QRect();
+    return m_pointer ? Loupe::rect(*m_pointer, m_picture.size(), scale(), m_loupeCorner) : QRect();
 }
 
 QRect SelectionWindow::sizeLabelRect(const QRect& selection) const
@@ -131,11 +131,11 @@ QRect SelectionWindow::sizeLabelRect(const QRect& selection) const
     // Below the selection's bottom-right corner; above its top edge when the
     // screen ends below it; inside its bottom edge when neither has room.
     int top = selection.bottom() + 1 + gap;
-    if (top + size.height() > picture_.height())
+    if (top + size.height() > m_picture.height())
         top = selection.top() - gap - size.height();
     if (top < 0)
         top = std::max(0, selection.bottom() + 1 - gap - size.height());
-    const int left = std::clamp(selection.right() + 1 - size.width(), 0, std::max(0, picture_.width() - size.width()));
+    const int left = std::clamp(selection.right() + 1 - size.width(), 0, std::max(0, m_picture.width() - size.width()));
     return QRect(QPoint(left, top), size);
 }
 
@@ -151,7 +151,7 @@ void SelectionWindow::updateDevicePixels(const QRegion& region)
         const QRectF scaled(rect.x() / s, rect.y() / s, rect.width() / s, rect.height() / s);
         points += scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    dirty_ += points;
+    m_dirty += points;
     requestUpdate();
 }
 
@@ -159,24 +159,24 @@ bool SelectionWindow::event(QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest)
         return QWindow::event(event);
-    if (painted_ && !dirty_.isEmpty() && isExposed() && !picture_.isNull())
-        render(dirty_);
-    dirty_ = QRegion();
+    if (m_painted && !m_dirty.isEmpty() && isExposed() && !m_picture.isNull())
+        render(m_dirty);
+    m_dirty = QRegion();
     return true;
 }
 
 void SelectionWindow::render(const QRegion& region)
 {
-    if (backingStore_.size() != size())
-        backingStore_.resize(size());
-    backingStore_.beginPaint(region);
+    if (m_backingStore.size() != size())
+        m_backingStore.resize(size());
+    m_backingStore.beginPaint(region);
     {
-        QPainter painter(backingStore_.paintDevice());
+        QPainter painter(m_backingStore.paintDevice());
         painter.setClipRegion(region);
         paint(painter, region);
     }
-    backingStore_.endPaint();
-    backingStore_.flush(region);
+    m_backingStore.endPaint();
+    m_backingStore.flush(region);
 }
 
 void SelectionWindow::paint(QPainter& painter, const QRegion& region)
@@ -187,21 +187,21 @@ void SelectionWindow::paint(QPainter& painter, const QRegion& region)
     painter.setTransform(QTransform::fromScale(1 / s, 1 / s));
     for (const QRect& rect : region) {
         const QRect device = QRectF(rect.x() * s, rect.y() * s, rect.width() * s, rect.height() * s).toAlignedRect();
-        const QRect shown = device & picture_.rect();
+        const QRect shown = device & m_picture.rect();
         if (shown != device)
             painter.fillRect(device, Qt::black);
         if (!shown.isEmpty())
-            painter.drawImage(shown.topLeft(), picture_, shown);
+            painter.drawImage(shown.topLeft(), m_picture, shown);
     }
-    if (dimmed_) {
-        const QRegion outside = QRegion(picture_.rect()).subtracted(selection_ ? QRegion(*selection_) : QRegion());
+    if (m_dimmed) {
+        const QRegion outside = QRegion(m_picture.rect()).subtracted(m_selection ? QRegion(*m_selection) : QRegion());
         for (const QRect& rect : outside)
             painter.fillRect(rect, DimColor);
     }
-    if (selection_ && !selection_->isEmpty())
-        paintSelection(painter, *selection_);
-    if (pointer_)
-        Loupe::paint(painter, picture_, *pointer_, pointerText_, s, loupeCorner_);
+    if (m_selection && !m_selection->isEmpty())
+        paintSelection(painter, *m_selection);
+    if (m_pointer)
+        Loupe::paint(painter, m_picture, *m_pointer, m_pointerText, s, m_loupeCorner);
 }
 
 void SelectionWindow::paintSelection(QPainter& painter, const QRect& selection)
@@ -223,48 +223,48 @@ void SelectionWindow::paintSelection(QPainter& painter, const QRect& selection)
 void SelectionWindow::exposeEvent(QExposeEvent*)
 {
     if (!isExposed()) {
-        if (exposed_) {
-            exposed_ = false;
-            session_->windowHidden(area_);
+        if (m_exposed) {
+            m_exposed = false;
+            m_session->windowHidden(m_area);
         }
         return;
     }
-    exposed_ = true;
+    m_exposed = true;
     const QRect whole(QPoint(0, 0), size());
-    if (!painted_) {
-        painted_ = true;
-        dirty_ = QRegion();
+    if (!m_painted) {
+        m_painted = true;
+        m_dirty = QRegion();
         // The server has already painted the frozen screen as background;
         // only what is drawn over it will be painted here.
-        if (!backgroundShowsPicture_ && !picture_.isNull())
+        if (!m_backgroundShowsPicture && !m_picture.isNull())
             render(whole);
-        session_->windowPainted(area_);
+        m_session->windowPainted(m_area);
         return;
     }
     // Uncovered again. The backing store holds only what was painted since,
     // so everything is painted once more.
-    if (!picture_.isNull())
+    if (!m_picture.isNull())
         render(whole);
 }
 
 void SelectionWindow::mousePressEvent(QMouseEvent* event)
 {
-    session_->pointerPressed(area_, event->position(), event->button());
+    m_session->pointerPressed(m_area, event->position(), event->button());
 }
 
 void SelectionWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    session_->pointerMoved(area_, event->position());
+    m_session->pointerMoved(m_area, event->position());
 }
 
 void SelectionWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    session_->pointerReleased(area_, event->position(), event->button());
+    m_session->pointerReleased(m_area, event->position(), event->button());
 }
 
 void SelectionWindow::keyPressEvent(QKeyEvent* event)
 {
-    session_->keyPressed(event->key());
+    m_session->keyPressed(event->key());
 }
 
 } // namespace tarvel

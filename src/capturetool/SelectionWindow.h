@@ -56,20 +56,20 @@ private:
     void paint(QPainter& painter, const QRegion& region);
     void paintSelection(QPainter& painter, const QRect& selection);
 
-    SelectionSession* session_;
-    int area_;
-    QBackingStore backingStore_;
+    SelectionSession* m_session;
+    int m_area;
+    QBackingStore m_backingStore;
     // What needs painting at the next update request, in points.
-    QRegion dirty_;
-    QImage picture_;
-    std::optional<QRect> selection_;
-    bool dimmed_ = false;
-    std::optional<QPoint> pointer_;
-    QString pointerText_;
-    Qt::Corner loupeCorner_ = Qt::BottomRightCorner;
-    bool exposed_ = false;
-    bool painted_ = false;
-    bool backgroundShowsPicture_ = false;
+    QRegion m_dirty;
+    QImage m_picture;
+    std::optional<QRect> m_selection;
+    bool m_dimmed = false;
+    std::optional<QPoint> m_pointer;
+    QString m_pointerText;
+    Qt::Corner m_loupeCorner = Qt::BottomRightCorner;
+    bool m_exposed = false;
+    bool m_painted = false;
+    bool m_backgroundShowsPicture = false;
 };
 
 } // namespace tarvel

@@ -120,43 +120,43 @@ void convertRow(RowKind kind, const uchar* source, int width, uchar* out)
 class StripPipeline {
 public:
     StripPipeline(const QImage& picture, RowKind kind, int samplesPerPixel)
-        : picture_(picture)
-        , kind_(kind)
-        , rowBytes_(qsizetype(picture.width()) * samplesPerPixel)
-        , stripRows_(TiffWriter::rowsPerStrip(rowBytes_))
-        , strips_((picture.height() + stripRows_ - 1) / stripRows_)
+        : m_picture(picture)
+        , m_kind(kind)
+        , m_rowBytes(qsizetype(picture.width()) * samplesPerPixel)
+        , m_stripRows(TiffWriter::rowsPerStrip(m_rowBytes))
+        , m_strips((picture.height() + m_stripRows - 1) / m_stripRows)
     {
     }
 
     bool write(TIFF* tiff, QString* error)
     {
-        const int workers = strips_ < 4 ? 0 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        const int workers = m_strips < 4 ? 0 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
         const int slotCount = std::max(1, workers * 2);
-        buffers_.assign(size_t(slotCount), std::vector<uchar>(size_t(rowBytes_) * size_t(stripRows_)));
-        converted_.assign(size_t(slotCount), -1);
+        m_buffers.assign(size_t(slotCount), std::vector<uchar>(size_t(m_rowBytes) * size_t(m_stripRows)));
+        m_converted.assign(size_t(slotCount), -1);
         std::vector<std::thread> threads;
         for (int worker = 0; worker < workers; ++worker)
             threads.emplace_back([this, slotCount] { convertStrips(slotCount); });
         bool written = true;
-        for (int strip = 0; strip < strips_; ++strip) {
+        for (int strip = 0; strip < m_strips; ++strip) {
             const size_t slot = size_t(strip % slotCount);
             if (workers == 0) {
-                convert(strip, buffers_[slot]);
+                convert(strip, m_buffers[slot]);
             } else {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return converted_[slot] == strip; });
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_converted[slot] == strip; });
             }
-            const tmsize_t bytes = tmsize_t(rows(strip) * rowBytes_);
-            if (TIFFWriteRawStrip(tiff, uint32_t(strip), buffers_[slot].data(), bytes) != bytes) {
+            const tmsize_t bytes = tmsize_t(rows(strip) * m_rowBytes);
+            if (TIFFWriteRawStrip(tiff, uint32_t(strip), m_buffers[slot].data(), bytes) != bytes) {
                 *error = lastTiffError.isEmpty() ? QStringLiteral("the strips could not be written") : lastTiffError;
                 written = false;
             }
             {
-                std::lock_guard lock(mutex_);
-                writtenStrips_ = strip + 1;
-                stopped_ = !written;
+                std::lock_guard lock(m_mutex);
+                m_writtenStrips = strip + 1;
+                m_stopped = !written;
             }
-            changed_.notify_all();
+            m_changed.notify_all();
             if (!written)
                 break;
         }
@@ -166,50 +166,50 @@ public:
     }
 
 private:
-    int rows(int strip) const { return std::min(stripRows_, picture_.height() - strip * stripRows_); }
+    int rows(int strip) const { return std::min(m_stripRows, m_picture.height() - strip * m_stripRows); }
 
     void convert(int strip, std::vector<uchar>& buffer) const
     {
-        const int top = strip * stripRows_;
+        const int top = strip * m_stripRows;
         for (int row = 0; row < rows(strip); ++row)
-            convertRow(kind_, picture_.constScanLine(top + row), picture_.width(), buffer.data() + row * rowBytes_);
+            convertRow(m_kind, m_picture.constScanLine(top + row), m_picture.width(), buffer.data() + row * m_rowBytes);
     }
 
     void convertStrips(int slotCount)
     {
         for (;;) {
-            const int strip = nextStrip_++;
-            if (strip >= strips_)
+            const int strip = m_nextStrip++;
+            if (strip >= m_strips)
                 return;
             {
                 // A slot is free once the strip it held has been written.
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stopped_ || strip - writtenStrips_ < slotCount; });
-                if (stopped_)
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stopped || strip - m_writtenStrips < slotCount; });
+                if (m_stopped)
                     return;
             }
             const size_t slot = size_t(strip % slotCount);
-            convert(strip, buffers_[slot]);
+            convert(strip, m_buffers[slot]);
             {
-                std::lock_guard lock(mutex_);
-                converted_[slot] = strip;
+                std::lock_guard lock(m_mutex);
+                m_converted[slot] = strip;
             }
-            changed_.notify_all();
+            m_changed.notify_all();
         }
     }
 
-    const QImage& picture_;
-    const RowKind kind_;
-    const qsizetype rowBytes_;
-    const int stripRows_;
-    const int strips_;
-    std::vector<std::vector<uchar>> buffers_;
-    std::vector<int> converted_;
-    std::atomic<int> nextStrip_ { 0 };
-    int writtenStrips_ = 0;
-    bool stopped_ = false;
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    const QImage& m_picture;
+    const RowKind m_kind;
+    const qsizetype m_rowBytes;
+    const int m_stripRows;
+    const int m_strips;
+    std::vector<std::vector<uchar>> m_buffers;
+    std::vector<int> m_converted;
+    std::atomic<int> m_nextStrip { 0 };
+    int m_writtenStrips = 0;
+    bool m_stopped = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
 };
 
 bool writeTiff(int descriptor, const QString& name, const QImage& picture, RowKind kind, QString* error)

@@ -46,74 +46,74 @@ class PrivateXServer {
 public:
     bool start()
     {
-        server_.setProgram("Xvfb");
-        server_.setArguments({ "-displayfd", "1", "-screen", "0", QStringLiteral("%1x%2x24").arg(ScreenSize.width()).arg(ScreenSize.height()),
+        m_server.setProgram("Xvfb");
+        m_server.setArguments({ "-displayfd", "1", "-screen", "0", QStringLiteral("%1x%2x24").arg(ScreenSize.width()).arg(ScreenSize.height()),
             "-nolisten", "tcp", "-noreset", "-s", "0" });
-        server_.start();
+        m_server.start();
         QByteArray number;
         QDeadlineTimer deadline(20000);
-        while (!number.contains('\n') && !deadline.hasExpired() && server_.state() != QProcess::NotRunning) {
-            server_.waitForReadyRead(100);
-            number += server_.readAllStandardOutput();
+        while (!number.contains('\n') && !deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
+            m_server.waitForReadyRead(100);
+            number += m_server.readAllStandardOutput();
         }
         if (!number.contains('\n'))
             return false;
-        display_ = ":" + QString::fromLatin1(number.trimmed());
-        connection_ = xcb_connect(display_.toLatin1().constData(), nullptr);
-        if (xcb_connection_has_error(connection_))
+        m_display = ":" + QString::fromLatin1(number.trimmed());
+        m_connection = xcb_connect(m_display.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(m_connection))
             return false;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         return true;
     }
 
     ~PrivateXServer()
     {
-        if (connection_)
-            xcb_disconnect(connection_);
-        server_.terminate();
-        server_.waitForFinished(5000);
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_server.terminate();
+        m_server.waitForFinished(5000);
     }
 
-    const QString& display() const { return display_; }
-    xcb_connection_t* connection() const { return connection_; }
+    const QString& display() const { return m_display; }
+    xcb_connection_t* connection() const { return m_connection; }
 
     // A window of one colour over the root window, as another program's.
     xcb_window_t showWindow(const QRect& rect, QRgb colour)
     {
-        const xcb_window_t window = xcb_generate_id(connection_);
+        const xcb_window_t window = xcb_generate_id(m_connection);
         const uint32_t values[] = { colour & 0xffffff, 1 };
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_->root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-            uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, root_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(connection_, window);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root->root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+            uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_root->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         return window;
     }
 
     void destroyWindow(xcb_window_t window)
     {
-        xcb_destroy_window(connection_, window);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_destroy_window(m_connection, window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
     // The picture becomes the root window's background, which stays when
     // windows above it come and go.
     void paintRoot(const QImage& picture)
     {
-        const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
-        xcb_create_pixmap(connection_, root_->root_depth, pixmap, root_->root, uint16_t(picture.width()), uint16_t(picture.height()));
-        const xcb_gcontext_t context = xcb_generate_id(connection_);
-        xcb_create_gc(connection_, context, pixmap, 0, nullptr);
-        const int rowsPerRequest = std::max(1, int(xcb_get_maximum_request_length(connection_) * 4 / 2 / picture.bytesPerLine()));
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, m_root->root_depth, pixmap, m_root->root, uint16_t(picture.width()), uint16_t(picture.height()));
+        const xcb_gcontext_t context = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, context, pixmap, 0, nullptr);
+        const int rowsPerRequest = std::max(1, int(xcb_get_maximum_request_length(m_connection) * 4 / 2 / picture.bytesPerLine()));
         for (int top = 0; top < picture.height(); top += rowsPerRequest) {
             const int rows = std::min(rowsPerRequest, picture.height() - top);
-            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, context, uint16_t(picture.width()), uint16_t(rows), 0, int16_t(top), 0,
-                root_->root_depth, uint32_t(rows * picture.bytesPerLine()), picture.constScanLine(top));
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, context, uint16_t(picture.width()), uint16_t(rows), 0, int16_t(top), 0,
+                m_root->root_depth, uint32_t(rows * picture.bytesPerLine()), picture.constScanLine(top));
         }
-        xcb_change_window_attributes(connection_, root_->root, XCB_CW_BACK_PIXMAP, &pixmap);
-        xcb_clear_area(connection_, 0, root_->root, 0, 0, 0, 0);
-        xcb_free_gc(connection_, context);
-        xcb_free_pixmap(connection_, pixmap);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_change_window_attributes(m_connection, m_root->root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(m_connection, 0, m_root->root, 0, 0, 0, 0);
+        xcb_free_gc(m_connection, context);
+        xcb_free_pixmap(m_connection, pixmap);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
     // Another client's active grab, as a key held down on a global shortcut
@@ -121,23 +121,23 @@ public:
     bool grabKeyboard()
     {
         std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
-            xcb_grab_keyboard_reply(connection_,
-                xcb_grab_keyboard(connection_, 0, root_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
+            xcb_grab_keyboard_reply(m_connection,
+                xcb_grab_keyboard(m_connection, 0, m_root->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
             &std::free);
         return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     }
 
     void ungrabKeyboard()
     {
-        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
     QImage screen()
     {
         std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-            xcb_get_image_reply(connection_,
-                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_->root, 0, 0, uint16_t(ScreenSize.width()),
+            xcb_get_image_reply(m_connection,
+                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root->root, 0, 0, uint16_t(ScreenSize.width()),
                     uint16_t(ScreenSize.height()), ~0u),
                 nullptr),
             &std::free);
@@ -148,10 +148,10 @@ public:
     }
 
 private:
-    QProcess server_;
-    QString display_;
-    xcb_connection_t* connection_ = nullptr;
-    xcb_screen_t* root_ = nullptr;
+    QProcess m_server;
+    QString m_display;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_screen_t* m_root = nullptr;
 };
 
 // One run of the program, its standard error read as it comes.
@@ -160,7 +160,7 @@ public:
     ToolRun(const QString& display, const QString& path, qreal scale, const QString& outputFile = {})
     {
         if (!outputFile.isEmpty())
-            process_.setStandardOutputFile(outputFile);
+            m_process.setStandardOutputFile(outputFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", display);
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -169,58 +169,58 @@ public:
         environment.insert("TARVEL_PHASE_LOG", "1");
         if (!environment.contains("LSAN_OPTIONS"))
             environment.insert("LSAN_OPTIONS", "suppressions=" + test::sourcePath("support/lsan.supp"));
-        process_.setProcessEnvironment(environment);
-        process_.start(qEnvironmentVariable("TARVEL_SCREENCAPTURE"), { "-s", "-x", "-i", "-ttiff", path });
+        m_process.setProcessEnvironment(environment);
+        m_process.start(qEnvironmentVariable("TARVEL_SCREENCAPTURE"), { "-s", "-x", "-i", "-ttiff", path });
     }
 
     ~ToolRun()
     {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
         }
     }
 
     // The windows are on screen and hold the keyboard and pointer.
     bool waitUntilReady()
     {
-        return waitFor([this] { return errors_.contains("tarvel-phase capture-windows-shown") && errors_.contains("tarvel-phase capture-grabbed"); });
+        return waitFor([this] { return m_errors.contains("tarvel-phase capture-windows-shown") && m_errors.contains("tarvel-phase capture-grabbed"); });
     }
 
     bool waitUntilShown()
     {
-        return waitFor([this] { return errors_.contains("tarvel-phase capture-windows-shown"); });
+        return waitFor([this] { return m_errors.contains("tarvel-phase capture-windows-shown"); });
     }
 
     bool waitUntilGrabbed()
     {
-        return waitFor([this] { return errors_.contains("tarvel-phase capture-grabbed"); });
+        return waitFor([this] { return m_errors.contains("tarvel-phase capture-grabbed"); });
     }
 
     // Reads what has come so far.
     const QByteArray& errorsSoFar()
     {
-        process_.waitForReadyRead(10);
-        errors_ += process_.readAllStandardError();
-        return errors_;
+        m_process.waitForReadyRead(10);
+        m_errors += m_process.readAllStandardError();
+        return m_errors;
     }
 
     bool waitUntilFinished()
     {
-        const bool finished = process_.waitForFinished(20000);
-        errors_ += process_.readAllStandardError();
+        const bool finished = m_process.waitForFinished(20000);
+        m_errors += m_process.readAllStandardError();
         return finished;
     }
 
-    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
-    QByteArray output() { return process_.readAllStandardOutput(); }
-    const QByteArray& errors() const { return errors_; }
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+    QByteArray output() { return m_process.readAllStandardOutput(); }
+    const QByteArray& errors() const { return m_errors; }
 
     // The phases the program logged, in order.
     QStringList phases() const
     {
         QStringList names;
-        for (const QByteArray& line : errors_.split('\n')) {
+        for (const QByteArray& line : m_errors.split('\n')) {
             if (line.startsWith("tarvel-phase "))
                 names.append(QString::fromLatin1(line.split(' ').value(1)));
         }
@@ -232,16 +232,16 @@ private:
     {
         QDeadlineTimer deadline(20000);
         while (!condition()) {
-            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning)
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
                 return false;
-            process_.waitForReadyRead(50);
-            errors_ += process_.readAllStandardError();
+            m_process.waitForReadyRead(50);
+            m_errors += m_process.readAllStandardError();
         }
         return true;
     }
 
-    QProcess process_;
-    QByteArray errors_;
+    QProcess m_process;
+    QByteArray m_errors;
 };
 
 class CaptureToolOnX11 : public ::testing::Test {
