@@ -19,12 +19,20 @@ public:
     // size, which holds the largest capture in any format Tarvel reads.
     static constexpr qint64 maximumFileSize = qint64(2) << 30;
 
-    // Reads the file through a small process-wide cache; null when the file
+    // Reads the file through a small process-wide cache, decoding each path
+    // once at a time (others asking for it meanwhile wait for that result); null when the file
     // is missing, unreadable, not an image, all its images are empty, or the
     // chosen image (the largest) is broken or has more pixels than the
     // largest screens together.
     // Safe to call from any thread.
     static std::shared_ptr<const Screenshot> screenshotWithContentsOfFile(const QString& path);
+
+    // The same, read now, neither from nor into the cache.
+    static std::shared_ptr<const Screenshot> screenshotReadFromFile(const QString& path);
+
+    // Puts a screenshot decoded elsewhere into the cache as the contents of
+    // the file at path, which is about to hold or holds the same image.
+    static void rememberScreenshot(const QString& path, const std::shared_ptr<const Screenshot>& screenshot);
 
     // The screenshot the bytes of an image file hold, read as a file at a
     // path is (not cached); null when the file at a path would give null.
@@ -60,7 +68,7 @@ public:
 private:
     Screenshot(QImage image, quint64 width, quint64 height);
     static std::shared_ptr<const Screenshot> _readFileAtPath(const QString& path);
-    static std::shared_ptr<const Screenshot> _decode(QIODevice& file, QIODevice& decodeFile);
+    static std::shared_ptr<const Screenshot> _decode(QIODevice& file);
 
     QImage m_image;
     quint64 m_width;
