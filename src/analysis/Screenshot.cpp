@@ -328,9 +328,11 @@ std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& pat
     return _decode(file);
 }
 
-std::shared_ptr<const Screenshot> Screenshot::screenshotReadFromFile(const QString& path)
+std::shared_ptr<const Screenshot> Screenshot::screenshotWithOpenedFile(QFile& file)
 {
-    return _readFileAtPath(path);
+    if (!file.isOpen() || !file.seek(0))
+        return nullptr;
+    return _decode(file);
 }
 
 std::shared_ptr<const Screenshot> Screenshot::screenshotWithData(const QByteArray& data)

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QFile;
 class QIODevice;
 class QImageReader;
 
@@ -27,8 +28,9 @@ public:
     // Safe to call from any thread.
     static std::shared_ptr<const Screenshot> screenshotWithContentsOfFile(const QString& path);
 
-    // The same, read now, neither from nor into the cache.
-    static std::shared_ptr<const Screenshot> screenshotReadFromFile(const QString& path);
+    // The screenshot a file opened for reading holds, decoded now, neither
+    // from nor into the cache; null where a path would give null.
+    static std::shared_ptr<const Screenshot> screenshotWithOpenedFile(QFile& file);
 
     // Puts a screenshot decoded elsewhere into the cache as the contents of
     // the file at path, which is about to hold or holds the same image.

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
@@ -13,11 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Qt resources of a static library must be registered by name from the
 // global namespace before their first use.
@@ -99,7 +105,10 @@ Library::Library(const QString& folderPath, UserDefaults& userDefaults, Clock cl
     _populateItems();
 }
 
-Library::~Library() = default;
+Library::~Library()
+{
+    finishPendingCopies();
+}
 
 void Library::setItems(const LibraryItemList& items)
 {
@@ -177,29 +186,85 @@ std::shared_ptr<LibraryItem> Library::newItem() const
     return LibraryItem::libraryItemInFolder(m_folderPath, _now());
 }
 
+struct Library::PendingCopy {
+    std::shared_ptr<LibraryItem> item;
+    std::shared_ptr<const Screenshot> screenshot;
+    QString sourcePath;
+    std::future<bool> stored;
+};
+
 std::shared_ptr<LibraryItem> Library::importedItemAtPath(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
     // Only regular files are read: a FIFO would block and a device would
-    // never end.
-    const std::optional<QByteArray> contents = RegularFile::read(path, Screenshot::maximumFileSize);
-    // The image that will be shown must decode, not merely the first.
-    if (!contents || !Screenshot::screenshotWithData(*contents))
+    // never end. The copy is made from the same opened file, so what is
+    // stored is what was checked.
+    QFile source;
+    if (!RegularFile::open(source, path, Screenshot::maximumFileSize))
         return nullptr;
-    const QByteArray& bytes = *contents;
+    // The image that will be shown must decode, not merely the first.
+    std::shared_ptr<const Screenshot> screenshot = Screenshot::screenshotWithOpenedFile(source);
+    if (!screenshot)
+        return nullptr;
+    const int sourceDescriptor = ::fcntl(source.handle(), F_DUPFD_CLOEXEC, 0);
+    if (sourceDescriptor < 0)
+        return nullptr;
 
     auto item = newItem();
-    if (item->basePath().isEmpty())
-        return nullptr;
-    // An item whose image could not be stored would only be an empty
-    // folder, so it goes again.
-    if (!writeFileAtomically(item->screenshotPath(), bytes)) {
-        discardItem(item);
+    if (item->basePath().isEmpty()) {
+        ::close(sourceDescriptor);
         return nullptr;
     }
+    item->setImportedScreenshot(screenshot);
+
+    const quint64 identifier = ++m_nextCopyIdentifier;
+    auto copy = std::make_unique<PendingCopy>();
+    copy->item = item;
+    copy->screenshot = screenshot;
+    copy->sourcePath = path;
+    QPointer<Library> library(this);
+    copy->stored = std::async(std::launch::async, [sourceDescriptor, destination = item->screenshotPath(), library, identifier] {
+        const bool stored = copyFileAtomically(sourceDescriptor, destination);
+        ::close(sourceDescriptor);
+        runOnMainThread([library, identifier] {
+            if (library)
+                library->_finishCopy(identifier);
+        });
+        return stored;
+    });
+    m_pendingCopies.emplace(identifier, std::move(copy));
     addItem(item);
     return item;
+}
+
+void Library::finishPendingCopies()
+{
+    while (!m_pendingCopies.empty())
+        _finishCopy(m_pendingCopies.begin()->first);
+}
+
+void Library::_finishCopy(quint64 identifier)
+{
+    const auto found = m_pendingCopies.find(identifier);
+    if (found == m_pendingCopies.end())
+        return;
+    const std::unique_ptr<PendingCopy> copy = std::move(found->second);
+    m_pendingCopies.erase(found);
+    const bool stored = copy->stored.get();
+    copy->item->setImportedScreenshot(nullptr);
+    if (stored) {
+        // The decoded image stands for the stored file, which need not be
+        // read again.
+        Screenshot::rememberScreenshot(copy->item->screenshotPath(), copy->screenshot);
+        return;
+    }
+    // An item whose image could not be stored would only be an empty
+    // folder, so it goes again.
+    logMessage(QStringLiteral("Library"),
+        QStringLiteral("could not store a copy of %1 in %2").arg(copy->sourcePath, copy->item->basePath()));
+    discardItem(copy->item);
+    emit importFailed(copy->sourcePath);
 }
 
 void Library::cleanupLibrary(bool terminating)

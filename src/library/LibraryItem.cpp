@@ -165,15 +165,29 @@ QString LibraryItem::infoPath() const
 bool LibraryItem::isValid() const
 {
     std::lock_guard lock(m_mutex);
-    return _isValid();
+    return m_importedScreenshot || _isValid();
 }
 
 std::shared_ptr<const Screenshot> LibraryItem::screenshot() const
 {
     std::lock_guard lock(m_mutex);
+    if (m_importedScreenshot)
+        return m_importedScreenshot;
     if (!_isValid())
         return nullptr;
     return Screenshot::screenshotWithContentsOfFile(screenshotPath());
+}
+
+void LibraryItem::setImportedScreenshot(const std::shared_ptr<const Screenshot>& screenshot)
+{
+    std::lock_guard lock(m_mutex);
+    m_importedScreenshot = screenshot;
+}
+
+bool LibraryItem::isBeingImported() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_importedScreenshot != nullptr;
 }
 
 bool LibraryItem::writeThumbnailData(const QByteArray& pngData) const

@@ -71,10 +71,16 @@ public:
     QString thumbnailPath() const;
     QString infoPath() const;
 
-    // Whether a file exists at screenshotPath().
+    // Whether a file exists at screenshotPath(), or is being copied there.
     bool isValid() const;
     // The decoded image when the item is valid, else null.
     std::shared_ptr<const Screenshot> screenshot() const;
+
+    // The image of a file that is being copied into the item in the
+    // background, answered by screenshot() meanwhile; null once the copy is
+    // stored (or has failed).
+    void setImportedScreenshot(const std::shared_ptr<const Screenshot>& screenshot);
+    bool isBeingImported() const;
 
     // Writes the reduced picture as "thumbnail.png", atomically. Nothing is
     // written once the item has been discarded, so a background writer can
@@ -100,6 +106,7 @@ private:
     QString m_title;
     std::optional<QVariantMap> m_canvasDictionary;
     bool m_discarded = false;
+    std::shared_ptr<const Screenshot> m_importedScreenshot;
     // "info.plist" exists but could not be read whole; it is renamed to
     // "info.plist.unreadable" before the first write replaces it.
     mutable bool m_infoNeedsKeepingAside = false;
