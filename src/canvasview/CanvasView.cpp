@@ -544,6 +544,10 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
     if (!m_displayImage.isNull() && scale > 0) {
         _drawScreenshot(painter, dirtyRect);
         logPhase("canvas-painted");
+        if (!m_firstFramePainted) {
+            m_firstFramePainted = true;
+            logPhase("canvas-first-frame");
+        }
     }
 
     for (auto view = m_canvasObjectViews.rbegin(); view != m_canvasObjectViews.rend(); ++view) {

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/RegularFile.h"
+#include "platform/WorkerPool.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 
@@ -20,7 +21,9 @@
 #include <cmath>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -337,11 +340,17 @@ void Library::_populateItems()
     }
     std::sort(names.begin(), names.end(), naturalLess);
 
+    // Reading the folders is most of the start-up time of a large library;
+    // they are read on every core, the items made here on the main thread.
+    std::vector<LibraryItem::StoredInfo> infos(std::size_t(names.size()));
+    WorkerPool::shared().parallelFor(infos.size(), 32, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t index = begin; index < end; ++index)
+            infos[index] = LibraryItem::readStoredInfo(_itemPath(names[qsizetype(index)]));
+    });
     LibraryItemList kept;
-    for (const QString& name : names) {
-        auto item = std::make_shared<LibraryItem>(m_folderPath + QLatin1Char('/') + name, QDateTime());
-        if (item->isValid())
-            kept.append(item);
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        if (infos[std::size_t(index)].isValid)
+            kept.append(std::make_shared<LibraryItem>(_itemPath(names[index]), infos[std::size_t(index)]));
     }
     setItems(kept);
     _calculateFriendlyNamesForItems(m_items);
@@ -349,13 +358,26 @@ void Library::_populateItems()
 
 void Library::_calculateFriendlyNamesForItems(const LibraryItemList& items) const
 {
-    const DateFormatting formatting;
-    const QDateTime now = _now();
+    // The texts are made when a cell first shows them: a strip shows about
+    // ten of a library's thousands. All are made as seen from now.
+    struct DateTexts {
+        std::mutex mutex;
+        DateFormatting formatting;
+        QDateTime now;
+    };
+    auto texts = std::make_shared<DateTexts>();
+    texts->now = _now();
     for (const auto& item : items) {
-        const QDateTime date = item->date();
-        if (date.isValid())
-            item->setDateString(friendlyDateString(date, now, formatting));
+        item->setDateStringMaker([texts](const QDateTime& date) {
+            std::lock_guard lock(texts->mutex);
+            return friendlyDateString(date, texts->now, texts->formatting);
+        });
     }
+}
+
+QString Library::_itemPath(const QString& name) const
+{
+    return m_folderPath + QLatin1Char('/') + name;
 }
 
 void Library::_addTipsItem()

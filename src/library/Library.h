@@ -102,6 +102,7 @@ private:
     void _finishCopy(quint64 identifier);
     void _calculateFriendlyNamesForItems(const LibraryItemList& items) const;
     void _addTipsItem();
+    QString _itemPath(const QString& name) const;
     QDateTime _now() const;
 
     const QString m_folderPath;
