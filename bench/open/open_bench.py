@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Opening captures with the real tarvel on a private Xvfb, timed by the
 phase stamps it prints when TARVEL_PHASE_LOG=1 on the machine's monotonic
-clock (Python's time.monotonic reads the same clock). The first frame of a
-canvas is its first paint with the capture ("canvas-first-frame").
+clock (Python's time.monotonic reads the same clock). The canvas window's
+first frame is the first frame of its show transition over the screen, or,
+without one, the canvas's first paint with the capture; a step's is the new
+canvas's first paint.
 
 Prints the medians of the runs:
 - `tarvel big.tiff` (5120 x 2880 RGBA), process start -> first frame
@@ -59,6 +61,17 @@ def wait_for_phase(session, log_index, name, after, timeout=60):
     return wait_until(lambda: first_after(phases(session, log_index), name, after), timeout, 0.005, "phase " + name)
 
 
+def wait_for_window_frame(session, log_index, after, timeout=60):
+    """The first frame of the canvas window: the first frame of its show
+    transition (the overlay), or the canvas's own first (a plain window)."""
+    def found():
+        stamps = phases(session, log_index)
+        times = [time for time in (first_after(stamps, "transition-frame", after),
+                                   first_after(stamps, "canvas-first-frame", after)) if time]
+        return min(times) if times else None
+    return wait_until(found, timeout, 0.005, "the canvas window's first frame")
+
+
 def median_ms(values):
     return statistics.median(values) * 1000 if values else float("nan")
 
@@ -69,10 +82,15 @@ def make_capture(session, path, shade):
             "-fill", "rgb(40,44,%d)" % shade, "-draw", "rectangle 0,60 700,%d" % HEIGHT,
             "-fill", "rgb(250,250,250)", "-draw", "rectangle 760,120 4900,2700",
             "-fill", "rgb(30,110,220)", "-draw", "roundrectangle 900,300 1500,380 12,12"]
+    # Lines of words in the window, as dark boxes of varying widths.
     for row in range(40):
-        draw += ["-fill", "rgb(%d,%d,%d)" % (20 + row * 3, 20, shade), "-draw",
-                 "text %d,%d 'Lorem ipsum dolor sit amet, consectetur adipiscing elit %d'" % (800, 450 + row * 55, row)]
-    session.run(["convert", "-size", "%dx%d" % (WIDTH, HEIGHT), "xc:rgb(60,70,90)", "-pointsize", "28"] + draw
+        x = 800
+        draw += ["-fill", "rgb(%d,%d,%d)" % (20 + row * 3, 20, shade)]
+        for word in range(30):
+            width = 30 + (row * 7 + word * 13) % 90
+            draw += ["-draw", "rectangle %d,%d %d,%d" % (x, 430 + row * 55, x + width, 450 + row * 55)]
+            x += width + 16
+    session.run(["convert", "-size", "%dx%d" % (WIDTH, HEIGHT), "xc:rgb(60,70,90)"] + draw
                 + ["-alpha", "on", "-depth", "8", "-compress", "none", "-define", "tiff:alpha=associated", path],
                 timeout=300)
 
@@ -111,7 +129,10 @@ def start_and_time(session, *arguments):
     index = len(session.logs)
     started = time.monotonic()
     process = session.start(*arguments)
-    frame = wait_for_phase(session, index, "canvas-first-frame", started)
+    frame = wait_for_window_frame(session, index, started)
+    # The canvas itself shows when the transition ends; the process is not
+    # told to quit before.
+    wait_for_phase(session, index, "canvas-first-frame", started)
     session.stop(process)
     if process.returncode != 0:
         raise Failure("tarvel ended with status %d" % process.returncode)
@@ -137,8 +158,9 @@ def bench_start(session, big):
     return opened, tips
 
 
-def bench_hand_over(session, big):
-    shutil.rmtree(session.library_folder(), ignore_errors=True)
+def bench_hand_over(session, big, small_capture):
+    # A running copy with its window hidden, as after a start at login.
+    fill_library(session, 1, small_capture)
     session.write_settings({"usesOverlayWindow": 1, "did-add-tips": "true"})
     index = len(session.logs)
     process = session.start("--show")
@@ -151,7 +173,8 @@ def bench_hand_over(session, big):
         code, output = session.start_and_wait(big)
         if code != 0:
             raise Failure("handing over failed: " + output)
-        frame = wait_for_phase(session, index, "canvas-first-frame", handed)
+        frame = wait_for_window_frame(session, index, handed)
+        wait_for_phase(session, index, "canvas-first-frame", handed)
         if run > 0:
             times.append(frame - handed)
         time.sleep(0.5)
@@ -182,7 +205,7 @@ def bench_steps(session, big):
             direction = -direction
         position += direction
         pressed = time.monotonic()
-        session.run(["xdotool", "key", "ctrl+bracketleft" if direction < 0 else "ctrl+bracketright"])
+        session.run(["xdotool", "key", "ctrl+braceleft" if direction < 0 else "ctrl+braceright"])
         frame = wait_for_phase(session, index, "canvas-first-frame", pressed)
         if position not in shown[-3:]:
             uncached.append(frame - pressed)
@@ -219,7 +242,7 @@ def main():
         tarvel_e2e.write_png(small, 320, 200, lambda x, y: (x % 256, y % 256, 120))
 
         opened, tips = bench_start(session, big)
-        handed = bench_hand_over(session, big)
+        handed = bench_hand_over(session, big, small)
         uncached, rss = bench_steps(session, big)
         library = bench_library_start(session, small)
 
@@ -239,6 +262,9 @@ def main():
         return 0
     except Failure as failure:
         print("open benchmark failed: %s" % failure)
+        if session.logs:
+            session.logs[-1].seek(0)
+            print("the last tarvel said:\n" + session.logs[-1].read()[-2000:])
         return 1
     finally:
         session.close()

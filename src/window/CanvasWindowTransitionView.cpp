@@ -1,5 +1,7 @@
 #include "window/CanvasWindowTransitionView.h"
 
+#include "platform/PhaseLog.h"
+
 #include <QPainter>
 
 namespace tarvel {
@@ -79,6 +81,8 @@ void CanvasWindowTransitionView::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(m_zoomImageFrame, m_zoomImage);
     }
+    // Each frame of a transition is a frame of the canvas window on screen.
+    logPhase("transition-frame");
 }
 
 } // namespace tarvel
