@@ -314,7 +314,10 @@ QImage Screenshot::normalizedImage(const QImage& image)
 {
     if (image.isNull())
         return image;
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888;
+    // RGB32's bytes are blue, green, red only on little-endian machines,
+    // which the distance map's kernels read.
+    constexpr QImage::Format opaqueFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? QImage::Format_RGB32 : QImage::Format_RGBX8888;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied : opaqueFormat;
     if (image.format() == format)
         return image;
     return image.convertToFormat(format);

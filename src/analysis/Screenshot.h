@@ -58,8 +58,9 @@ public:
     static quint64 decodeCount();
 
     // The pixels in the form every reader of screenshots expects: opaque
-    // images as RGBX8888, images with alpha as premultiplied RGBA8888, so
-    // that the colour bytes are always the image composited over black.
+    // images as RGB32, which the canvas paints without a copy, images with
+    // alpha as premultiplied RGBA8888, so that the colour bytes are always
+    // the image composited over black.
     static QImage normalizedImage(const QImage& image);
 
     const QImage& image() const { return m_image; }

@@ -75,8 +75,8 @@ TEST_F(ScreenshotTest, ReadsTiffAndPngByTheirContentsWhateverTheirName)
         EXPECT_EQ(screenshot->width(), 37u);
         EXPECT_EQ(screenshot->height(), 21u);
         EXPECT_EQ(screenshot->size(), QSizeF(37.0, 21.0));
-        EXPECT_EQ(screenshot->image().format(), QImage::Format_RGBX8888) << file.name;
-        EXPECT_EQ(screenshot->image(), image) << file.name;
+        EXPECT_EQ(screenshot->image().format(), QImage::Format_RGB32) << file.name;
+        EXPECT_EQ(screenshot->image(), Screenshot::normalizedImage(image)) << file.name;
     }
 }
 
@@ -432,7 +432,7 @@ TEST_F(ScreenshotTest, ScreenshotWithImageNormalizesThePixels)
     const auto screenshot = Screenshot::screenshotWithImage(filled(5, 4, Qt::yellow));
     ASSERT_TRUE(screenshot);
     EXPECT_EQ(screenshot->size(), QSizeF(5, 4));
-    EXPECT_EQ(screenshot->image().format(), QImage::Format_RGBX8888);
+    EXPECT_EQ(screenshot->image().format(), QImage::Format_RGB32);
 }
 
 } // namespace
