@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QScreen>
 
+#include <utility>
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -96,10 +98,11 @@ QPixmap ScreenPicture::grab(QScreen* screen)
         && geometry.bottom() < 32768 && geometry.width() <= 65535 && geometry.height() <= 65535;
     if (connection && screen->devicePixelRatio() == 1.0 && fitsRequest) {
         QImage picture = grabThroughSharedMemory(connection, geometry);
-        if (!picture.isNull()) {
-            // The pixmap takes the pixels over; the segment is let go at once.
-            return QPixmap::fromImage(picture.copy());
-        }
+        // The pixmap takes the segment's pixels over without a copy, which
+        // for a large screen would cost as much as the grab; the segment
+        // goes with the pixmap.
+        if (!picture.isNull())
+            return QPixmap::fromImage(std::move(picture));
     }
     return screen->grabWindow(0);
 }
