@@ -104,13 +104,15 @@ TARVEL_AVX2 inline __m256 weightedSum(__m256 red, __m256 green, __m256 blue, flo
     return _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(blueWeight), blue));
 }
 
-TARVEL_AVX2 inline void convert8(__m256i pixels, float* l, float* a, float* b)
+TARVEL_AVX2 inline void convert8(__m256i pixels, PixelOrder order, float* l, float* a, float* b)
 {
     const float* linear = LabConversion::linearTable();
     const __m256i byteMask = _mm256_set1_epi32(0xff);
-    const __m256 red = gather8(linear, _mm256_and_si256(pixels, byteMask));
+    const __m256 first = gather8(linear, _mm256_and_si256(pixels, byteMask));
     const __m256 green = gather8(linear, _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byteMask));
-    const __m256 blue = gather8(linear, _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byteMask));
+    const __m256 third = gather8(linear, _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byteMask));
+    const __m256 red = order == PixelOrder::Rgbx ? first : third;
+    const __m256 blue = order == PixelOrder::Rgbx ? third : first;
 
     using C = LabConversion;
     const __m256 x = _mm256_div_ps(weightedSum(red, green, blue, C::xFromRed, C::xFromGreen, C::xFromBlue),
@@ -174,7 +176,7 @@ bool Avx2DistanceKernel::isAvailable()
 }
 
 TARVEL_AVX2 void Avx2DistanceKernel::convertRow(const uchar* pixels, const uchar* pixelsAbove, const LabRow* labAbove,
-    LabRow out, std::size_t width)
+    LabRow out, std::size_t width, PixelOrder order)
 {
     const __m256i colourMask = _mm256_set1_epi32(0x00ffffff);
     const std::size_t vectorWidth = width / 8 * 8;
@@ -203,9 +205,9 @@ TARVEL_AVX2 void Avx2DistanceKernel::convertRow(const uchar* pixels, const uchar
                 continue;
             }
         }
-        convert8(block, out.l + x, out.a + x, out.b + x);
+        convert8(block, order, out.l + x, out.a + x, out.b + x);
     }
-    PortableDistanceKernel::convertRow(pixels, pixelsAbove, labAbove, out, vectorWidth, width);
+    PortableDistanceKernel::convertRow(pixels, pixelsAbove, labAbove, out, vectorWidth, width, order);
 }
 
 TARVEL_AVX2 float Avx2DistanceKernel::rowMaximum(const LabRow& row, const LabRow& below, std::size_t width)

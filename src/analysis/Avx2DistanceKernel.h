@@ -13,7 +13,7 @@ public:
     static bool isAvailable();
 
     static void convertRow(const uchar* pixels, const uchar* pixelsAbove, const LabRow* labAbove, LabRow out,
-        std::size_t width);
+        std::size_t width, PixelOrder order = PixelOrder::Rgbx);
     static float rowMaximum(const LabRow& row, const LabRow& below, std::size_t width);
     static void scaleRow(const LabRow& row, const LabRow& below, std::size_t width, float maximum,
         quint8* horizontal, quint8* vertical);

@@ -15,14 +15,14 @@ namespace tarvel {
 namespace {
 
 struct RowKernel {
-    void (*convertRow)(const uchar*, const uchar*, const LabRow*, LabRow, std::size_t);
+    void (*convertRow)(const uchar*, const uchar*, const LabRow*, LabRow, std::size_t, PixelOrder);
     float (*rowMaximum)(const LabRow&, const LabRow&, std::size_t);
     void (*scaleRow)(const LabRow&, const LabRow&, std::size_t, float, quint8*, quint8*);
 };
 
 const RowKernel portableKernel {
-    [](const uchar* pixels, const uchar* above, const LabRow* labAbove, LabRow out, std::size_t width) {
-        PortableDistanceKernel::convertRow(pixels, above, labAbove, out, 0, width);
+    [](const uchar* pixels, const uchar* above, const LabRow* labAbove, LabRow out, std::size_t width, PixelOrder order) {
+        PortableDistanceKernel::convertRow(pixels, above, labAbove, out, 0, width, order);
     },
     [](const LabRow& row, const LabRow& below, std::size_t width) {
         return PortableDistanceKernel::rowMaximum(row, below, 0, width);
@@ -87,12 +87,14 @@ void walkBand(const QImage& image, const RowKernel& kernel, std::size_t begin, s
 {
     const std::size_t width = std::size_t(image.width());
     const std::size_t height = std::size_t(image.height());
+    // Opaque screenshots are kept in the painter's own format, RGB32.
+    const PixelOrder order = image.format() == QImage::Format_RGB32 ? PixelOrder::Bgrx : PixelOrder::Rgbx;
     BandRows rows(width);
-    kernel.convertRow(image.constScanLine(int(begin)), nullptr, nullptr, rows.current(), width);
+    kernel.convertRow(image.constScanLine(int(begin)), nullptr, nullptr, rows.current(), width, order);
     for (std::size_t y = begin; y < end; ++y) {
         // A row of zero L*a*b* values follows the last image row.
         if (y + 1 < height)
-            kernel.convertRow(image.constScanLine(int(y + 1)), image.constScanLine(int(y)), &rows.current(), rows.next(), width);
+            kernel.convertRow(image.constScanLine(int(y + 1)), image.constScanLine(int(y)), &rows.current(), rows.next(), width, order);
         else
             rows.clearNext();
         rows.linkRows();

@@ -43,7 +43,7 @@ std::shared_ptr<ImageDistanceMap> ImageDistanceMap::create(const QImage& image)
 
 void ImageDistanceMap::buildMaps()
 {
-    if (m_horizontalPlane || m_verticalPlane || m_building)
+    if (horizontalPlane() || verticalPlane() || m_building)
         return;
     m_building = true;
 
@@ -51,21 +51,24 @@ void ImageDistanceMap::buildMaps()
     std::shared_ptr<ImageDistanceMap> self = shared_from_this();
     QThreadPool::globalInstance()->start([self = std::move(self), &pool]() mutable {
         struct Planes {
-            std::unique_ptr<quint8[]> horizontal;
-            std::unique_ptr<quint8[]> vertical;
+            MappedBuffer horizontal;
+            MappedBuffer vertical;
         };
         const std::size_t bytes = std::size_t(self->width() * self->height());
-        auto planes = std::make_shared<Planes>();
-        planes->horizontal = std::make_unique_for_overwrite<quint8[]>(bytes);
-        planes->vertical = std::make_unique_for_overwrite<quint8[]>(bytes);
-        DistancePlaneBuilder::build(self->m_image, planes->horizontal.get(), planes->vertical.get(), pool, {});
+        auto planes = std::make_shared<Planes>(Planes { MappedBuffer(bytes), MappedBuffer(bytes) });
+        // Without memory for the planes the map stays without them, as the
+        // tools expect before a map is ready.
+        if (!planes->horizontal.isEmpty() && !planes->vertical.isEmpty())
+            DistancePlaneBuilder::build(self->m_image, planes->horizontal.data(), planes->vertical.data(), pool, {});
+        else
+            planes = std::make_shared<Planes>();
         runOnMainThread([self = std::move(self), planes = std::move(planes)] {
             self->_installPlanes(std::move(planes->horizontal), std::move(planes->vertical));
         });
     });
 }
 
-void ImageDistanceMap::_installPlanes(std::unique_ptr<quint8[]> horizontal, std::unique_ptr<quint8[]> vertical)
+void ImageDistanceMap::_installPlanes(MappedBuffer horizontal, MappedBuffer vertical)
 {
     m_building = false;
     m_horizontalPlane = std::move(horizontal);
@@ -75,7 +78,7 @@ void ImageDistanceMap::_installPlanes(std::unique_ptr<quint8[]> horizontal, std:
 
 bool ImageDistanceMap::dump() const
 {
-    if (!m_horizontalPlane || !m_verticalPlane)
+    if (!horizontalPlane() || !verticalPlane())
         return false;
     const QString folder = QDir::tempPath();
     if (!writePlanes(folder))
@@ -86,9 +89,9 @@ bool ImageDistanceMap::dump() const
 
 bool ImageDistanceMap::writePlanes(const QString& folder) const
 {
-    if (!m_horizontalPlane || !m_verticalPlane)
+    if (!horizontalPlane() || !verticalPlane())
         return false;
-    return writePlaneFiles(m_verticalPlane.get(), m_horizontalPlane.get(), width(), height(), folder);
+    return writePlaneFiles(verticalPlane(), horizontalPlane(), width(), height(), folder);
 }
 
 bool ImageDistanceMap::writePlaneFiles(const quint8* vertical, const quint8* horizontal, quint64 width, quint64 height,

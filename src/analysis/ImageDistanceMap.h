@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MappedBuffer.h"
+
 #include <QImage>
 #include <QString>
 
@@ -29,8 +31,8 @@ public:
     quint64 height() const { return quint64(m_image.height()); }
 
     // Null until the planes are ready.
-    const quint8* horizontalPlane() const { return m_horizontalPlane.get(); }
-    const quint8* verticalPlane() const { return m_verticalPlane.get(); }
+    const quint8* horizontalPlane() const { return m_horizontalPlane.isEmpty() ? nullptr : m_horizontalPlane.data(); }
+    const quint8* verticalPlane() const { return m_verticalPlane.isEmpty() ? nullptr : m_verticalPlane.data(); }
     bool isBuilding() const { return m_building; }
 
     // Starts the computation unless the planes exist or are being built.
@@ -52,11 +54,13 @@ public:
 private:
     explicit ImageDistanceMap(QImage image);
 
-    void _installPlanes(std::unique_ptr<quint8[]> horizontal, std::unique_ptr<quint8[]> vertical);
+    void _installPlanes(MappedBuffer horizontal, MappedBuffer vertical);
 
     QImage m_image;
-    std::unique_ptr<quint8[]> m_horizontalPlane;
-    std::unique_ptr<quint8[]> m_verticalPlane;
+    // Built on a pool thread and freed on the main thread; mapped, so that
+    // freeing them gives the memory back to the system.
+    MappedBuffer m_horizontalPlane;
+    MappedBuffer m_verticalPlane;
     bool m_building = false;
 };
 

@@ -10,6 +10,10 @@ namespace tarvel {
 // holds at least paddedLength(width) floats; the element at index width
 // holds the first pixel of the row below, so that the horizontal neighbour
 // of every pixel is simply the next element.
+// The order of the colour bytes in a pixel's four: RGBX8888's, or RGB32's
+// on a little-endian machine (blue first). The fourth byte is never read.
+enum class PixelOrder { Rgbx, Bgrx };
+
 struct LabRow {
     float* l = nullptr;
     float* a = nullptr;

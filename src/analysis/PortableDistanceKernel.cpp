@@ -6,8 +6,10 @@
 namespace tarvel {
 
 void PortableDistanceKernel::convertRow(const uchar* pixels, const uchar* pixelsAbove, const LabRow* labAbove,
-    LabRow out, std::size_t begin, std::size_t width)
+    LabRow out, std::size_t begin, std::size_t width, PixelOrder order)
 {
+    const std::size_t redIndex = order == PixelOrder::Rgbx ? 0 : 2;
+    const std::size_t blueIndex = 2 - redIndex;
     for (std::size_t x = begin; x < width; ++x) {
         const uchar* pixel = pixels + 4 * x;
         // Screenshots are mostly flat areas: a pixel equal to its left or
@@ -24,7 +26,7 @@ void PortableDistanceKernel::convertRow(const uchar* pixels, const uchar* pixels
             out.b[x] = labAbove->b[x];
             continue;
         }
-        LabConversion::convert(pixel[0], pixel[1], pixel[2], out.l[x], out.a[x], out.b[x]);
+        LabConversion::convert(pixel[redIndex], pixel[1], pixel[blueIndex], out.l[x], out.a[x], out.b[x]);
     }
 }
 

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <list>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -36,10 +38,22 @@ constexpr quint64 maximumSideLength = 65536;
 // has more than a few.
 constexpr int maximumImageCount = 1024;
 
+// A decode under way; those who ask for the same path meanwhile wait for its
+// result instead of decoding the file again.
+struct PendingRead {
+    bool done = false;
+    std::shared_ptr<const Screenshot> result;
+};
+
 struct ReadingState {
     std::mutex mutex;
+    std::condition_variable readFinished;
     // Most recently used first.
     std::list<std::pair<QString, std::shared_ptr<const Screenshot>>> cache;
+    std::map<QString, std::shared_ptr<PendingRead>> pendingReads;
+    // Counts the clearings, so that a decode that began before one does not
+    // put its result back into the cache.
+    quint64 generation = 0;
     bool hasLastPath = false;
     QString lastPath;
     std::shared_ptr<const Screenshot> lastResult;
@@ -212,7 +226,7 @@ Screenshot::Screenshot(QImage image, quint64 width, quint64 height)
 std::shared_ptr<const Screenshot> Screenshot::screenshotWithContentsOfFile(const QString& path)
 {
     ReadingState& state = readingState();
-    std::lock_guard lock(state.mutex);
+    std::unique_lock lock(state.mutex);
 
     const auto cached = std::find_if(state.cache.begin(), state.cache.end(),
         [&](const auto& entry) { return entry.first == path; });
@@ -224,7 +238,27 @@ std::shared_ptr<const Screenshot> Screenshot::screenshotWithContentsOfFile(const
     if (state.hasLastPath && state.lastPath == path)
         return state.lastResult;
 
+    if (const auto pending = state.pendingReads.find(path); pending != state.pendingReads.end()) {
+        const std::shared_ptr<PendingRead> read = pending->second;
+        state.readFinished.wait(lock, [&] { return read->done; });
+        return read->result;
+    }
+
+    // The file is decoded without the lock, so that other paths are served
+    // from the cache meanwhile.
+    auto read = std::make_shared<PendingRead>();
+    state.pendingReads.emplace(path, read);
+    const quint64 generation = state.generation;
+    lock.unlock();
     std::shared_ptr<const Screenshot> result = _readFileAtPath(path);
+    lock.lock();
+
+    state.pendingReads.erase(path);
+    read->done = true;
+    read->result = result;
+    state.readFinished.notify_all();
+    if (generation != state.generation)
+        return result;
     if (result) {
         state.cache.emplace_front(path, result);
         if (state.cache.size() > cacheCountLimit)
@@ -234,6 +268,23 @@ std::shared_ptr<const Screenshot> Screenshot::screenshotWithContentsOfFile(const
     state.lastPath = path;
     state.lastResult = result;
     return result;
+}
+
+void Screenshot::rememberScreenshot(const QString& path, const std::shared_ptr<const Screenshot>& screenshot)
+{
+    if (path.isEmpty() || !screenshot)
+        return;
+    ReadingState& state = readingState();
+    std::lock_guard lock(state.mutex);
+    state.cache.remove_if([&](const auto& entry) { return entry.first == path; });
+    state.cache.emplace_front(path, screenshot);
+    if (state.cache.size() > cacheCountLimit)
+        state.cache.pop_back();
+    if (state.hasLastPath && state.lastPath == path) {
+        state.hasLastPath = false;
+        state.lastPath.clear();
+        state.lastResult.reset();
+    }
 }
 
 std::shared_ptr<const Screenshot> Screenshot::screenshotWithImage(const QImage& image)
@@ -248,6 +299,7 @@ void Screenshot::clearCache()
 {
     ReadingState& state = readingState();
     std::lock_guard lock(state.mutex);
+    ++state.generation;
     state.cache.clear();
     state.hasLastPath = false;
     state.lastPath.clear();
@@ -263,7 +315,10 @@ QImage Screenshot::normalizedImage(const QImage& image)
 {
     if (image.isNull())
         return image;
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888;
+    // RGB32's bytes are blue, green, red only on little-endian machines,
+    // which the distance map's kernels read.
+    constexpr QImage::Format opaqueFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? QImage::Format_RGB32 : QImage::Format_RGBX8888;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied : opaqueFormat;
     if (image.format() == format)
         return image;
     return image.convertToFormat(format);
@@ -274,10 +329,14 @@ std::shared_ptr<const Screenshot> Screenshot::_readFileAtPath(const QString& pat
     QFile file;
     if (!RegularFile::open(file, path, maximumFileSize))
         return nullptr;
-    QFile decodeFile;
-    if (!RegularFile::open(decodeFile, path, maximumFileSize))
+    return _decode(file);
+}
+
+std::shared_ptr<const Screenshot> Screenshot::screenshotWithOpenedFile(QFile& file)
+{
+    if (!file.isOpen() || !file.seek(0))
         return nullptr;
-    return _decode(file, decodeFile);
+    return _decode(file);
 }
 
 QSize Screenshot::headerImageSizeOfFileAtPath(const QString& path)
@@ -311,16 +370,14 @@ std::shared_ptr<const Screenshot> Screenshot::screenshotWithData(const QByteArra
 {
     QBuffer buffer;
     buffer.setData(data);
-    QBuffer decodeBuffer;
-    decodeBuffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly) || !decodeBuffer.open(QIODevice::ReadOnly))
+    if (!buffer.open(QIODevice::ReadOnly))
         return nullptr;
-    return _decode(buffer, decodeBuffer);
+    return _decode(buffer);
 }
 
-// Two opened views of the same bytes: one to choose the image from the
-// headers, one to decode the chosen image from its start.
-std::shared_ptr<const Screenshot> Screenshot::_decode(QIODevice& file, QIODevice& decodeFile)
+// The image is chosen from the headers, then the chosen one is decoded from
+// the start of the same opened file, in the format found the first time.
+std::shared_ptr<const Screenshot> Screenshot::_decode(QIODevice& file)
 {
     if (file.size() == 0)
         return nullptr;
@@ -344,14 +401,18 @@ std::shared_ptr<const Screenshot> Screenshot::_decode(QIODevice& file, QIODevice
 
     // Most captures are uncompressed RGB(A) strips, which this reads many
     // times faster with the same result; it declines every other page.
-    if (auto* opened = qobject_cast<QFile*>(&decodeFile)) {
+    if (!file.seek(0))
+        return nullptr;
+    if (auto* opened = qobject_cast<QFile*>(&file)) {
         QImage fastImage = StripTiffReader::read(*opened, choice.index, QSize(int(chosenWidth), int(chosenHeight)));
         if (!fastImage.isNull())
             return std::shared_ptr<const Screenshot>(new Screenshot(std::move(fastImage), chosenWidth, chosenHeight));
     }
 
-    QImageReader decoder(&decodeFile);
+    const QByteArray format = reader.format();
+    QImageReader decoder(&file, format);
     prepareReader(decoder);
+    decoder.setDecideFormatFromContent(format.isEmpty());
     if (choice.index > 0 && !decoder.jumpToImage(choice.index))
         return nullptr;
     const QImage image = decoder.read();

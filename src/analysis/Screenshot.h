@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QFile;
 class QIODevice;
 class QImageReader;
 
@@ -20,12 +21,21 @@ public:
     // size, which holds the largest capture in any format Tarvel reads.
     static constexpr qint64 maximumFileSize = qint64(2) << 30;
 
-    // Reads the file through a small process-wide cache; null when the file
+    // Reads the file through a small process-wide cache, decoding each path
+    // once at a time (others asking for it meanwhile wait for that result); null when the file
     // is missing, unreadable, not an image, all its images are empty, or the
     // chosen image (the largest) is broken or has more pixels than the
     // largest screens together.
     // Safe to call from any thread.
     static std::shared_ptr<const Screenshot> screenshotWithContentsOfFile(const QString& path);
+
+    // The screenshot a file opened for reading holds, decoded now, neither
+    // from nor into the cache; null where a path would give null.
+    static std::shared_ptr<const Screenshot> screenshotWithOpenedFile(QFile& file);
+
+    // Puts a screenshot decoded elsewhere into the cache as the contents of
+    // the file at path, which is about to hold or holds the same image.
+    static void rememberScreenshot(const QString& path, const std::shared_ptr<const Screenshot>& screenshot);
 
     // The screenshot the bytes of an image file hold, read as a file at a
     // path is (not cached); null when the file at a path would give null.
@@ -57,8 +67,9 @@ public:
     static quint64 decodeCount();
 
     // The pixels in the form every reader of screenshots expects: opaque
-    // images as RGBX8888, images with alpha as premultiplied RGBA8888, so
-    // that the colour bytes are always the image composited over black.
+    // images as RGB32, which the canvas paints without a copy, images with
+    // alpha as premultiplied RGBA8888, so that the colour bytes are always
+    // the image composited over black.
     static QImage normalizedImage(const QImage& image);
 
     const QImage& image() const { return m_image; }
@@ -69,7 +80,7 @@ public:
 private:
     Screenshot(QImage image, quint64 width, quint64 height);
     static std::shared_ptr<const Screenshot> _readFileAtPath(const QString& path);
-    static std::shared_ptr<const Screenshot> _decode(QIODevice& file, QIODevice& decodeFile);
+    static std::shared_ptr<const Screenshot> _decode(QIODevice& file);
 
     QImage m_image;
     quint64 m_width;

@@ -278,30 +278,33 @@ void copyDevicePixelRatio(const QString& path, QImage& image)
         image.setDevicePixelRatio(2.0);
 }
 
-// Widens packed RGB to RGBX in place: the count pixels of RGB sit at the end
-// of the 4 × count bytes, where writing from the front never overtakes them.
-// Four pixels at a time are three 32-bit words in and four out.
+// Widens packed RGB to RGB32's bytes (blue, green, red, 0xff) in place: the
+// count pixels of RGB sit at the end of the 4 × count bytes, where writing
+// from the front never overtakes them. Four pixels at a time are three
+// 32-bit words in and four out.
 void expandInPlace(uchar* bytes, std::size_t count)
 {
     constexpr quint32 opaque = 0xff000000u;
+    // Red in the low byte to red in the third, blue the other way.
+    const auto swapRedBlue = [](quint32 rgb) { return ((rgb & 0xffu) << 16) | (rgb & 0xff00u) | ((rgb >> 16) & 0xffu); };
     const uchar* rgb = bytes + count;
     std::size_t x = 0;
     for (; x + 4 <= count; x += 4) {
         const quint32 first = qFromLittleEndian<quint32>(rgb + 3 * x);
         const quint32 second = qFromLittleEndian<quint32>(rgb + 3 * x + 4);
         const quint32 third = qFromLittleEndian<quint32>(rgb + 3 * x + 8);
-        qToLittleEndian<quint32>((first & 0xffffffu) | opaque, bytes + 4 * x);
-        qToLittleEndian<quint32>((first >> 24) | ((second & 0xffffu) << 8) | opaque, bytes + 4 * x + 4);
-        qToLittleEndian<quint32>((second >> 16) | ((third & 0xffu) << 16) | opaque, bytes + 4 * x + 8);
-        qToLittleEndian<quint32>((third >> 8) | opaque, bytes + 4 * x + 12);
+        qToLittleEndian<quint32>(swapRedBlue(first & 0xffffffu) | opaque, bytes + 4 * x);
+        qToLittleEndian<quint32>(swapRedBlue((first >> 24) | ((second & 0xffffu) << 8)) | opaque, bytes + 4 * x + 4);
+        qToLittleEndian<quint32>(swapRedBlue((second >> 16) | ((third & 0xffu) << 16)) | opaque, bytes + 4 * x + 8);
+        qToLittleEndian<quint32>(swapRedBlue(third >> 8) | opaque, bytes + 4 * x + 12);
     }
     for (; x < count; ++x) {
         const uchar red = rgb[3 * x];
         const uchar green = rgb[3 * x + 1];
         const uchar blue = rgb[3 * x + 2];
-        bytes[4 * x] = red;
+        bytes[4 * x] = blue;
         bytes[4 * x + 1] = green;
-        bytes[4 * x + 2] = blue;
+        bytes[4 * x + 2] = red;
         bytes[4 * x + 3] = 0xff;
     }
 }
@@ -390,6 +393,9 @@ QImage StripTiffReader::read(QFile& file, int index, QSize expectedSize, WorkerP
     const QByteArray header = file.peek(4);
     if (header != QByteArray("II*\0", 4) && header != QByteArray("MM\0*", 4))
         return {};
+    // The pixels are written as RGB32 holds them on little-endian machines.
+    if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
+        return {};
     const SharedFile shared { file.handle(), toff_t(file.size()) };
 
     PageHandle first(shared);
@@ -402,7 +408,7 @@ QImage StripTiffReader::read(QFile& file, int index, QSize expectedSize, WorkerP
         return {};
 
     QImage image(int(layout->width), int(layout->height),
-        layout->alpha == Alpha::None ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied);
+        layout->alpha == Alpha::None ? QImage::Format_RGB32 : QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull() || image.bytesPerLine() != qsizetype(layout->width) * 4)
         return {};
     // Taken once here: scanLine() on the workers would detach concurrently.

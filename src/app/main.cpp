@@ -122,7 +122,10 @@ int main(int argc, char** argv)
     tarvel::CanvasWindowController controller;
     application.setInputEventDidFinishHandler([&controller] { controller.closeUndoEventGroup(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &controller,
-        [&controller] { controller.saveCurrentLibraryItem(); });
+        [&controller] {
+            controller.saveCurrentLibraryItem();
+            tarvel::Library::sharedInstance().finishPendingCopies();
+        });
     tarvel::TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &tarvel::TerminationSignals::terminationRequested, &application,
         &QCoreApplication::quit);

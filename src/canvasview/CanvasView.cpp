@@ -62,8 +62,10 @@ CanvasView::CanvasView(std::shared_ptr<Canvas> canvas, QWidget* parent)
     setAlignsBoundsToDevicePixels(true);
     m_gestureRouter = new GestureEventRouter(this);
     if (m_canvas && m_canvas->screenshot()) {
-        // Converted once into the format the painter scales fastest.
-        m_displayImage = m_canvas->screenshot()->image().convertToFormat(QImage::Format_RGB32);
+        // Opaque screenshots are already in the format the painter scales
+        // fastest and are shared, not copied; others are converted once.
+        const QImage& image = m_canvas->screenshot()->image();
+        m_displayImage = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     }
     m_preferencesObserver = NotificationCenter::defaultCenter().addObserver(
         PreferencesDidChangeNotification, [this](const Notification&) { _preferencesDidChange(); });
@@ -524,6 +526,10 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
     if (!m_displayImage.isNull() && scale > 0) {
         _drawScreenshot(painter, dirtyRect);
         logPhase("canvas-painted");
+        if (!m_firstFramePainted) {
+            m_firstFramePainted = true;
+            logPhase("canvas-first-frame");
+        }
     }
 
     for (auto view = m_canvasObjectViews.rbegin(); view != m_canvasObjectViews.rend(); ++view) {

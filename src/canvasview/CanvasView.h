@@ -182,6 +182,7 @@ private:
     double m_magnification = 1;
     QSizeF m_exactSize;
     QImage m_displayImage;
+    bool m_firstFramePainted = false; // for the phase log
     // Scratch for the blocks of magnified pixels, kept between frames.
     QImage m_blockImage;
     std::vector<CanvasObjectView*> m_canvasObjectViews;

@@ -6,18 +6,27 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateFormatting.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "platform/RegularFile.h"
+#include "platform/WorkerPool.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Qt resources of a static library must be registered by name from the
 // global namespace before their first use.
@@ -99,7 +108,10 @@ Library::Library(const QString& folderPath, UserDefaults& userDefaults, Clock cl
     _populateItems();
 }
 
-Library::~Library() = default;
+Library::~Library()
+{
+    finishPendingCopies();
+}
 
 void Library::setItems(const LibraryItemList& items)
 {
@@ -177,29 +189,85 @@ std::shared_ptr<LibraryItem> Library::newItem() const
     return LibraryItem::libraryItemInFolder(m_folderPath, _now());
 }
 
+struct Library::PendingCopy {
+    std::shared_ptr<LibraryItem> item;
+    std::shared_ptr<const Screenshot> screenshot;
+    QString sourcePath;
+    std::future<bool> stored;
+};
+
 std::shared_ptr<LibraryItem> Library::importedItemAtPath(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
     // Only regular files are read: a FIFO would block and a device would
-    // never end.
-    const std::optional<QByteArray> contents = RegularFile::read(path, Screenshot::maximumFileSize);
-    // The image that will be shown must decode, not merely the first.
-    if (!contents || !Screenshot::screenshotWithData(*contents))
+    // never end. The copy is made from the same opened file, so what is
+    // stored is what was checked.
+    QFile source;
+    if (!RegularFile::open(source, path, Screenshot::maximumFileSize))
         return nullptr;
-    const QByteArray& bytes = *contents;
+    // The image that will be shown must decode, not merely the first.
+    std::shared_ptr<const Screenshot> screenshot = Screenshot::screenshotWithOpenedFile(source);
+    if (!screenshot)
+        return nullptr;
+    const int sourceDescriptor = ::fcntl(source.handle(), F_DUPFD_CLOEXEC, 0);
+    if (sourceDescriptor < 0)
+        return nullptr;
 
     auto item = newItem();
-    if (item->basePath().isEmpty())
-        return nullptr;
-    // An item whose image could not be stored would only be an empty
-    // folder, so it goes again.
-    if (!writeFileAtomically(item->screenshotPath(), bytes)) {
-        discardItem(item);
+    if (item->basePath().isEmpty()) {
+        ::close(sourceDescriptor);
         return nullptr;
     }
+    item->setImportedScreenshot(screenshot);
+
+    const quint64 identifier = ++m_nextCopyIdentifier;
+    auto copy = std::make_unique<PendingCopy>();
+    copy->item = item;
+    copy->screenshot = screenshot;
+    copy->sourcePath = path;
+    QPointer<Library> library(this);
+    copy->stored = std::async(std::launch::async, [sourceDescriptor, destination = item->screenshotPath(), library, identifier] {
+        const bool stored = copyFileAtomically(sourceDescriptor, destination);
+        ::close(sourceDescriptor);
+        runOnMainThread([library, identifier] {
+            if (library)
+                library->_finishCopy(identifier);
+        });
+        return stored;
+    });
+    m_pendingCopies.emplace(identifier, std::move(copy));
     addItem(item);
     return item;
+}
+
+void Library::finishPendingCopies()
+{
+    while (!m_pendingCopies.empty())
+        _finishCopy(m_pendingCopies.begin()->first);
+}
+
+void Library::_finishCopy(quint64 identifier)
+{
+    const auto found = m_pendingCopies.find(identifier);
+    if (found == m_pendingCopies.end())
+        return;
+    const std::unique_ptr<PendingCopy> copy = std::move(found->second);
+    m_pendingCopies.erase(found);
+    const bool stored = copy->stored.get();
+    copy->item->setImportedScreenshot(nullptr);
+    if (stored) {
+        // The decoded image stands for the stored file, which need not be
+        // read again.
+        Screenshot::rememberScreenshot(copy->item->screenshotPath(), copy->screenshot);
+        return;
+    }
+    // An item whose image could not be stored would only be an empty
+    // folder, so it goes again.
+    logMessage(QStringLiteral("Library"),
+        QStringLiteral("could not store a copy of %1 in %2").arg(copy->sourcePath, copy->item->basePath()));
+    discardItem(copy->item);
+    emit importFailed(copy->sourcePath);
 }
 
 void Library::cleanupLibrary(bool terminating)
@@ -272,11 +340,17 @@ void Library::_populateItems()
     }
     std::sort(names.begin(), names.end(), naturalLess);
 
+    // Reading the folders is most of the start-up time of a large library;
+    // they are read on every core, the items made here on the main thread.
+    std::vector<LibraryItem::StoredInfo> infos(std::size_t(names.size()));
+    WorkerPool::shared().parallelFor(infos.size(), 32, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t index = begin; index < end; ++index)
+            infos[index] = LibraryItem::readStoredInfo(_itemPath(names[qsizetype(index)]));
+    });
     LibraryItemList kept;
-    for (const QString& name : names) {
-        auto item = std::make_shared<LibraryItem>(m_folderPath + QLatin1Char('/') + name, QDateTime());
-        if (item->isValid())
-            kept.append(item);
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        if (infos[std::size_t(index)].isValid)
+            kept.append(std::make_shared<LibraryItem>(_itemPath(names[index]), infos[std::size_t(index)]));
     }
     setItems(kept);
     _calculateFriendlyNamesForItems(m_items);
@@ -284,13 +358,26 @@ void Library::_populateItems()
 
 void Library::_calculateFriendlyNamesForItems(const LibraryItemList& items) const
 {
-    const DateFormatting formatting;
-    const QDateTime now = _now();
+    // The texts are made when a cell first shows them: a strip shows about
+    // ten of a library's thousands. All are made as seen from now.
+    struct DateTexts {
+        std::mutex mutex;
+        DateFormatting formatting;
+        QDateTime now;
+    };
+    auto texts = std::make_shared<DateTexts>();
+    texts->now = _now();
     for (const auto& item : items) {
-        const QDateTime date = item->date();
-        if (date.isValid())
-            item->setDateString(friendlyDateString(date, now, formatting));
+        item->setDateStringMaker([texts](const QDateTime& date) {
+            std::lock_guard lock(texts->mutex);
+            return friendlyDateString(date, texts->now, texts->formatting);
+        });
     }
+}
+
+QString Library::_itemPath(const QString& name) const
+{
+    return m_folderPath + QLatin1Char('/') + name;
 }
 
 void Library::_addTipsItem()

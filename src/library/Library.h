@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace tarvel {
@@ -66,8 +67,13 @@ public:
 
     // A new item holding an unchanged copy of the image file at path, added
     // to the list; null, with nothing made, when the file cannot be read or
-    // is not an image.
+    // is not an image. The image is decoded once, here, and the item shows
+    // it at once; the copy is written in the background. A copy that cannot
+    // be stored removes the item again and sends importFailed.
     std::shared_ptr<LibraryItem> importedItemAtPath(const QString& path);
+    // Waits for the copies under way and stores or removes their items, as
+    // their ends would have; before quitting, so that nothing is lost.
+    void finishPendingCopies();
 
     // Removes expired items with the screenshotExpiration setting: 0 keeps
     // everything; -1 removes everything, but only when terminating; N > 0
@@ -86,17 +92,25 @@ signals:
     // in the same order.
     void itemsRemoved(const QList<int>& indexes, const tarvel::LibraryItemList& items);
     void itemsReset();
+    // The copy of the file at path could not be stored; its item is gone.
+    void importFailed(const QString& path);
 
 private:
+    struct PendingCopy;
+
     void _populateItems();
+    void _finishCopy(quint64 identifier);
     void _calculateFriendlyNamesForItems(const LibraryItemList& items) const;
     void _addTipsItem();
+    QString _itemPath(const QString& name) const;
     QDateTime _now() const;
 
     const QString m_folderPath;
     UserDefaults& m_userDefaults;
     Clock m_clock;
     LibraryItemList m_items;
+    std::map<quint64, std::unique_ptr<PendingCopy>> m_pendingCopies;
+    quint64 m_nextCopyIdentifier = 0;
 };
 
 } // namespace tarvel

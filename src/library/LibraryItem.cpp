@@ -20,6 +20,13 @@ namespace {
 const QString titleKey = QStringLiteral("title");
 const QString dateKey = QStringLiteral("date");
 const QString canvasKey = QStringLiteral("canvas");
+const QString screenshotFileName = QStringLiteral("screenshot.tiff");
+const QString infoFileName = QStringLiteral("info.plist");
+
+QString pathInFolder(const QString& folder, const QString& name)
+{
+    return folder + QLatin1Char('/') + name;
+}
 
 // Names up to the base name followed by " 999" are tried.
 constexpr int folderNameAttempts = 1000;
@@ -72,9 +79,15 @@ LibraryItem::LibraryItem(const QString& basePath, const QDateTime& date)
 {
     if (date.isValid())
         m_date = date.toMSecsSinceEpoch();
-    _readInfo();
+    _applyInfo(readStoredInfo(m_basePath));
     if (date.isValid() && !m_basePath.isEmpty() && !entryExists(infoPath()))
         _writeInfo();
+}
+
+LibraryItem::LibraryItem(const QString& basePath, const StoredInfo& info)
+    : m_basePath(basePath)
+{
+    _applyInfo(info);
 }
 
 LibraryItem::~LibraryItem() = default;
@@ -84,7 +97,9 @@ QDateTime LibraryItem::date() const
     const qint64 milliseconds = m_date.load();
     if (milliseconds == noDate)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(milliseconds);
+    // In UTC: a local time would pass every use through the C library's
+    // time-zone conversion; texts are made in the user's zone by ICU.
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
 QString LibraryItem::title() const
@@ -122,7 +137,18 @@ void LibraryItem::setCanvasDictionary(const std::optional<QVariantMap>& canvasDi
 QString LibraryItem::dateString() const
 {
     std::lock_guard lock(m_dateStringMutex);
+    if (m_dateStringMaker) {
+        if (const QDateTime date = this->date(); date.isValid())
+            m_dateString = m_dateStringMaker(date);
+        m_dateStringMaker = nullptr;
+    }
     return m_dateString;
+}
+
+void LibraryItem::setDateStringMaker(DateStringMaker maker)
+{
+    std::lock_guard lock(m_dateStringMutex);
+    m_dateStringMaker = std::move(maker);
 }
 
 void LibraryItem::setDateString(const QString& dateString)
@@ -130,6 +156,7 @@ void LibraryItem::setDateString(const QString& dateString)
     bool changed = false;
     {
         std::lock_guard lock(m_dateStringMutex);
+        m_dateStringMaker = nullptr;
         changed = dateString != m_dateString || dateString.isNull() != m_dateString.isNull();
         m_dateString = dateString;
     }
@@ -149,7 +176,7 @@ QString LibraryItem::titleOrDateString() const
 
 QString LibraryItem::screenshotPath() const
 {
-    return _pathInFolder(QStringLiteral("screenshot.tiff"));
+    return _pathInFolder(screenshotFileName);
 }
 
 QString LibraryItem::thumbnailPath() const
@@ -159,21 +186,35 @@ QString LibraryItem::thumbnailPath() const
 
 QString LibraryItem::infoPath() const
 {
-    return _pathInFolder(QStringLiteral("info.plist"));
+    return _pathInFolder(infoFileName);
 }
 
 bool LibraryItem::isValid() const
 {
     std::lock_guard lock(m_mutex);
-    return _isValid();
+    return m_importedScreenshot || _isValid();
 }
 
 std::shared_ptr<const Screenshot> LibraryItem::screenshot() const
 {
     std::lock_guard lock(m_mutex);
+    if (m_importedScreenshot)
+        return m_importedScreenshot;
     if (!_isValid())
         return nullptr;
     return Screenshot::screenshotWithContentsOfFile(screenshotPath());
+}
+
+void LibraryItem::setImportedScreenshot(const std::shared_ptr<const Screenshot>& screenshot)
+{
+    std::lock_guard lock(m_mutex);
+    m_importedScreenshot = screenshot;
+}
+
+bool LibraryItem::isBeingImported() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_importedScreenshot != nullptr;
 }
 
 bool LibraryItem::writeThumbnailData(const QByteArray& pngData) const
@@ -190,34 +231,50 @@ void LibraryItem::markDiscarded()
     m_discarded = true;
 }
 
-void LibraryItem::_readInfo()
+LibraryItem::StoredInfo LibraryItem::readStoredInfo(const QString& basePath)
 {
-    if (m_basePath.isEmpty())
-        return;
-    const QVariant info = PropertyList::read(infoPath());
+    StoredInfo stored;
+    if (basePath.isEmpty())
+        return stored;
+    const QString infoPath = pathInFolder(basePath, infoFileName);
+    stored.isValid = RegularFile::isFolderEntry(basePath)
+        && RegularFile::isRegularFileEntry(pathInFolder(basePath, screenshotFileName));
+    const QVariant info = PropertyList::read(infoPath);
     // A file that is there but could not be read whole holds what only a
     // person can recover; it is kept aside before it is first replaced.
-    m_infoNeedsKeepingAside = entryExists(infoPath());
+    stored.needsKeepingAside = entryExists(infoPath);
     if (info.typeId() != QMetaType::QVariantMap)
-        return;
+        return stored;
     const QVariantMap map = info.toMap();
     bool wholeRead = true;
     const QVariant title = map.value(titleKey);
     if (title.typeId() == QMetaType::QString)
-        m_title = title.toString();
+        stored.title = title.toString();
     else
         wholeRead = wholeRead && !title.isValid();
     const QVariant date = map.value(dateKey);
     if (date.typeId() == QMetaType::QDateTime && date.toDateTime().isValid())
-        m_date = date.toDateTime().toMSecsSinceEpoch();
+        stored.date = date.toDateTime().toMSecsSinceEpoch();
     else
         wholeRead = wholeRead && !date.isValid();
     const QVariant canvas = map.value(canvasKey);
     if (canvas.typeId() == QMetaType::QVariantMap)
-        m_canvasDictionary = canvas.toMap();
+        stored.canvasDictionary = canvas.toMap();
     else
         wholeRead = wholeRead && !canvas.isValid();
-    m_infoNeedsKeepingAside = !wholeRead;
+    stored.needsKeepingAside = !wholeRead;
+    return stored;
+}
+
+void LibraryItem::_applyInfo(const StoredInfo& info)
+{
+    if (m_basePath.isEmpty())
+        return;
+    m_title = info.title;
+    if (info.date != noDate)
+        m_date = info.date;
+    m_canvasDictionary = info.canvasDictionary;
+    m_infoNeedsKeepingAside = info.needsKeepingAside;
 }
 
 void LibraryItem::_keepUnreadableInfoAside() const
@@ -266,7 +323,7 @@ QString LibraryItem::_pathInFolder(const QString& name) const
 {
     if (m_basePath.isEmpty())
         return {};
-    return m_basePath + QLatin1Char('/') + name;
+    return pathInFolder(m_basePath, name);
 }
 
 } // namespace tarvel

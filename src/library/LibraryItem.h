@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,23 @@ public:
     // The friendly date text the library computes.
     QString dateString() const;
     void setDateString(const QString& dateString);
+    // Lets the first dateString() make the text from the date, so that only
+    // the texts someone shows are made; setDateString replaces it.
+    using DateStringMaker = std::function<QString(const QDateTime& date)>;
+    void setDateStringMaker(DateStringMaker maker);
+
+    // What "info.plist" in an item folder holds, read without making an
+    // item, so that many folders can be read on several threads at once.
+    struct StoredInfo {
+        QString title;
+        qint64 date = std::numeric_limits<qint64>::min();
+        std::optional<QVariantMap> canvasDictionary;
+        bool needsKeepingAside = false;
+        bool isValid = false;
+    };
+    static StoredInfo readStoredInfo(const QString& basePath);
+    // The item of an existing folder from what was read there.
+    LibraryItem(const QString& basePath, const StoredInfo& info);
 
     // The title when there is one, else the date text. titleOrDateStringChanged
     // tells of every change of either.
@@ -71,10 +89,16 @@ public:
     QString thumbnailPath() const;
     QString infoPath() const;
 
-    // Whether a file exists at screenshotPath().
+    // Whether a file exists at screenshotPath(), or is being copied there.
     bool isValid() const;
     // The decoded image when the item is valid, else null.
     std::shared_ptr<const Screenshot> screenshot() const;
+
+    // The image of a file that is being copied into the item in the
+    // background, answered by screenshot() meanwhile; null once the copy is
+    // stored (or has failed).
+    void setImportedScreenshot(const std::shared_ptr<const Screenshot>& screenshot);
+    bool isBeingImported() const;
 
     // Writes the reduced picture as "thumbnail.png", atomically. Nothing is
     // written once the item has been discarded, so a background writer can
@@ -88,7 +112,7 @@ signals:
     void titleOrDateStringChanged();
 
 private:
-    void _readInfo();
+    void _applyInfo(const StoredInfo& info);
     void _writeInfo() const;
     void _keepUnreadableInfoAside() const;
     bool _isValid() const;
@@ -100,6 +124,7 @@ private:
     QString m_title;
     std::optional<QVariantMap> m_canvasDictionary;
     bool m_discarded = false;
+    std::shared_ptr<const Screenshot> m_importedScreenshot;
     // "info.plist" exists but could not be read whole; it is renamed to
     // "info.plist.unreadable" before the first write replaces it.
     mutable bool m_infoNeedsKeepingAside = false;
@@ -110,7 +135,8 @@ private:
     std::atomic<qint64> m_date { noDate };
 
     mutable std::mutex m_dateStringMutex;
-    QString m_dateString;
+    mutable QString m_dateString;
+    mutable DateStringMaker m_dateStringMaker;
 };
 
 } // namespace tarvel

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,9 +62,37 @@ bool writeAll(int descriptor, const QByteArray& contents)
     return true;
 }
 
-} // namespace
+// The whole of the file open at source, from its start, whatever its
+// position.
+bool copyAll(int source, int destination)
+{
+    constexpr std::size_t bufferSize = std::size_t(1) << 20;
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t read = ::pread(source, buffer.get(), bufferSize, offset);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return true;
+        const char* data = buffer.get();
+        ssize_t left = read;
+        while (left > 0) {
+            const ssize_t written = ::write(destination, data, size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= written;
+        }
+        offset += read;
+    }
+}
 
-bool writeFileAtomically(const QString& path, const QByteArray& contents)
+bool writeAtomically(const QString& path, const std::function<bool(int descriptor)>& writeContents)
 {
     if (path.isEmpty())
         return false;
@@ -97,7 +127,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& contents)
 
     // A regular file that is replaced keeps its permissions.
     bool written = !exists || !S_ISREG(existing.st_mode) || ::fchmod(file.get(), existing.st_mode & 07777) == 0;
-    written = written && writeAll(file.get(), contents) && ::fsync(file.get()) == 0;
+    written = written && writeContents(file.get()) && ::fsync(file.get()) == 0;
     written = file.close() && written;
     // renameat replaces the entry itself: a link or anything else at the
     // name is replaced by the new regular file, never written through.
@@ -106,6 +136,20 @@ bool writeFileAtomically(const QString& path, const QByteArray& contents)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& contents)
+{
+    return writeAtomically(path, [&](int descriptor) { return writeAll(descriptor, contents); });
+}
+
+bool copyFileAtomically(int sourceDescriptor, const QString& path)
+{
+    if (sourceDescriptor < 0)
+        return false;
+    return writeAtomically(path, [&](int descriptor) { return copyAll(sourceDescriptor, descriptor); });
 }
 
 } // namespace tarvel

@@ -14,4 +14,9 @@ namespace tarvel {
 // regular file rather than written through. A folder at path is left alone.
 bool writeFileAtomically(const QString& path, const QByteArray& contents);
 
+// The same with the whole contents of the file open for reading at
+// sourceDescriptor, read from its start without moving its position; safe
+// on any thread.
+bool copyFileAtomically(int sourceDescriptor, const QString& path);
+
 } // namespace tarvel

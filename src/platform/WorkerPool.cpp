@@ -4,6 +4,26 @@
 #include <chrono>
 
 namespace tarvel {
+namespace {
+
+// How long a worker that has finished watches for the next loop, and the
+// caller for the helpers still finishing; short enough that an idle pool
+// costs next to nothing.
+constexpr std::chrono::microseconds workerWatch(100);
+constexpr std::chrono::microseconds callerWatch(200);
+
+template<typename Condition>
+void watchBriefly(std::chrono::microseconds duration, Condition done)
+{
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+} // namespace
 
 WorkerPool& WorkerPool::shared()
 {
@@ -19,7 +39,7 @@ WorkerPool::WorkerPool(std::size_t threadCount)
     const std::size_t workers = threadCount > 1 ? threadCount - 1 : 0;
     m_workers.reserve(workers);
     for (std::size_t index = 0; index < workers; ++index)
-        m_workers.emplace_back([this, index] { _workerLoop(index); });
+        m_workers.emplace_back([this] { _workerLoop(); });
 }
 
 WorkerPool::~WorkerPool()
@@ -27,7 +47,6 @@ WorkerPool::~WorkerPool()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_generation.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers)
@@ -56,21 +75,36 @@ void WorkerPool::parallelFor(std::size_t count, std::size_t chunkSize,
         m_job = &job;
         m_count = count;
         m_chunkSize = chunkSize;
-        m_activeWorkers = helpers;
         m_nextChunk.store(0, std::memory_order_relaxed);
-        m_pending.store(helpers, std::memory_order_relaxed);
-        m_generation.fetch_add(1, std::memory_order_release);
+        m_tickets = helpers;
+        m_pending = helpers;
     }
-    m_wake.notify_all();
+    // Any sleeping worker may take a ticket, so waking one per ticket is enough.
+    for (std::size_t index = 0; index < helpers; ++index)
+        m_wake.notify_one();
     _runChunks();
 
-    // Wait for the helpers to leave the loop; they may still be finishing
-    // their last chunk.
-    for (int spin = 0; spin < 20000 && m_pending.load(std::memory_order_acquire) != 0; ++spin)
-        std::this_thread::yield();
+    // Every chunk is taken: workers that have not woken yet are no longer
+    // wanted, and those that joined may still be finishing their last chunk.
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
+    m_pending -= m_tickets;
+    m_tickets = 0;
+    if (m_pending != 0) {
+        lock.unlock();
+        // The helpers finish their last chunks at about the time the caller
+        // does; waking the caller from sleep would cost more than the wait.
+        watchBriefly(callerWatch, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
+        lock.lock();
+    }
+    m_done.wait(lock, [this] { return m_pending == 0; });
     m_job = nullptr;
+}
+
+void WorkerPool::_watchForNextLoop()
+{
+    // Waking a sleeping thread takes longer than the gap between the passes
+    // of one build; the bound keeps an idle pool from burning time.
+    watchBriefly(workerWatch, [this] { return m_tickets.load(std::memory_order_relaxed) != 0; });
 }
 
 void WorkerPool::_runChunks()
@@ -85,31 +119,26 @@ void WorkerPool::_runChunks()
     }
 }
 
-void WorkerPool::_workerLoop(std::size_t index)
+void WorkerPool::_workerLoop()
 {
-    std::size_t seenGeneration = 0;
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        // Spin briefly before sleeping: loops of one build follow each other
-        // within microseconds.
-        const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-        while (m_generation.load(std::memory_order_acquire) == seenGeneration
-            && std::chrono::steady_clock::now() < spinUntil)
-            std::this_thread::yield();
-
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_generation.load(std::memory_order_acquire) != seenGeneration; });
-        seenGeneration = m_generation.load(std::memory_order_acquire);
+        if (m_tickets.load(std::memory_order_relaxed) == 0 && !m_stopping) {
+            lock.unlock();
+            _watchForNextLoop();
+            lock.lock();
+        }
+        m_wake.wait(lock, [this] { return m_stopping || m_tickets > 0; });
         if (m_stopping)
             return;
-        if (index >= m_activeWorkers || !m_job)
-            continue;
+        --m_tickets;
         lock.unlock();
 
         _runChunks();
 
         lock.lock();
-        if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            m_done.notify_all();
+        if (--m_pending == 0)
+            m_done.notify_one();
     }
 }
 

@@ -12,8 +12,10 @@ namespace tarvel {
 
 // A pool of worker threads for loops over independent rows. The calling
 // thread takes part in the loop, and parallelFor returns only when every
-// job has run. Workers spin for a short while before they sleep, so loops
-// that follow each other closely do not pay the wake-up time of a thread.
+// job has run. A loop wakes only as many workers as it has chunks for them.
+// A worker that has just finished watches a few tens of microseconds for the
+// next loop, as the passes of one build follow each other that closely, and
+// then sleeps: the pool costs no CPU time between builds.
 class WorkerPool final {
 public:
     // The process-wide pool with one thread per core (the caller counts as one).
@@ -34,8 +36,9 @@ public:
         const std::function<void(std::size_t begin, std::size_t end)>& job, std::size_t maxThreads = 0);
 
 private:
-    void _workerLoop(std::size_t index);
+    void _workerLoop();
     void _runChunks();
+    void _watchForNextLoop();
 
     std::vector<std::thread> m_workers;
     std::mutex m_loopMutex; // one loop at a time
@@ -46,9 +49,12 @@ private:
     const std::function<void(std::size_t, std::size_t)>* m_job = nullptr;
     std::size_t m_count = 0;
     std::size_t m_chunkSize = 1;
-    std::size_t m_activeWorkers = 0;
     std::atomic<std::size_t> m_nextChunk { 0 };
-    std::atomic<std::size_t> m_generation { 0 };
+    // Changed under m_mutex: the workers the running loop still wants, and
+    // those that joined it and have not yet left. Both are also read without
+    // the lock: the tickets by workers that watch for the next loop, the
+    // pending count by the caller watching for the end of its loop.
+    std::atomic<std::size_t> m_tickets { 0 };
     std::atomic<std::size_t> m_pending { 0 };
     bool m_stopping = false;
 };

@@ -23,6 +23,7 @@
 #include "platform/CompositingManager.h"
 #include "platform/Log.h"
 #include "platform/Pasteboard.h"
+#include "platform/ScreenPicture.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -687,7 +688,7 @@ void CanvasWindowController::_updateBackdrop()
     QScreen* screen = QGuiApplication::screenAt(m_canvasWindow->geometry().center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    m_backdropView->setPicture(screen ? screen->grabWindow(0) : QPixmap());
+    m_backdropView->setPicture(ScreenPicture::grab(screen));
 }
 
 void CanvasWindowController::activateWindow()

@@ -82,6 +82,8 @@ void CanvasWindowTransitionView::paintEvent(QPaintEvent*)
         painter.drawImage(m_zoomImageFrame, m_zoomImage);
         logPhase("capture-shown");
     }
+    // Each frame of a transition is a frame of the canvas window on screen.
+    logPhase("transition-frame");
 }
 
 } // namespace tarvel

@@ -43,31 +43,40 @@ TEST(ExactCubeRoot, EqualsCbrtfOnEveryFloatItMeets)
 }
 
 // Every one of the 2^24 colours converts to the same L*a*b* value in both
-// kernels.
-TEST(ExactCubeRoot, BothKernelsConvertEveryColourAlike)
+// kernels, whether its bytes come in RGBX8888's order or in RGB32's.
+TEST(ExactCubeRoot, BothKernelsConvertEveryColourAlikeInEitherByteOrder)
 {
     if (!Avx2DistanceKernel::isAvailable())
         GTEST_SKIP() << "no AVX2 on this processor";
     const std::size_t width = 4096;
     const std::size_t stride = LabConversion::paddedLength(width);
-    std::vector<uchar> pixels(width * 4);
-    std::vector<float> vectorLab(3 * stride), portableLab(3 * stride);
-    const LabRow vectorRow { vectorLab.data(), vectorLab.data() + stride, vectorLab.data() + 2 * stride };
-    const LabRow portableRow { portableLab.data(), portableLab.data() + stride, portableLab.data() + 2 * stride };
-    quint64 mismatches = 0;
-    for (quint32 row = 0; row < 4096; ++row) {
-        for (quint32 x = 0; x < width; ++x) {
-            const quint32 colour = row * 4096 + x;
-            pixels[4 * x] = uchar(colour);
-            pixels[4 * x + 1] = uchar(colour >> 8);
-            pixels[4 * x + 2] = uchar(colour >> 16);
-            pixels[4 * x + 3] = 0xff;
-        }
-        Avx2DistanceKernel::convertRow(pixels.data(), nullptr, nullptr, vectorRow, width);
-        PortableDistanceKernel::convertRow(pixels.data(), nullptr, nullptr, portableRow, 0, width);
+    std::vector<uchar> rgbx(width * 4), bgrx(width * 4);
+    std::vector<float> expectedLab(3 * stride), lab(3 * stride);
+    const LabRow expectedRow { expectedLab.data(), expectedLab.data() + stride, expectedLab.data() + 2 * stride };
+    const LabRow row { lab.data(), lab.data() + stride, lab.data() + 2 * stride };
+    const auto sameAsExpected = [&] {
         for (std::size_t component = 0; component < 3; ++component)
-            if (std::memcmp(vectorLab.data() + component * stride, portableLab.data() + component * stride, width * sizeof(float)) != 0)
-                ++mismatches;
+            if (std::memcmp(expectedLab.data() + component * stride, lab.data() + component * stride, width * sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    quint64 mismatches = 0;
+    for (quint32 line = 0; line < 4096; ++line) {
+        for (quint32 x = 0; x < width; ++x) {
+            const quint32 colour = line * 4096 + x;
+            const uchar red = uchar(colour), green = uchar(colour >> 8), blue = uchar(colour >> 16);
+            const uchar rgbxPixel[4] = { red, green, blue, 0xff };
+            const uchar bgrxPixel[4] = { blue, green, red, 0xff };
+            std::memcpy(rgbx.data() + 4 * x, rgbxPixel, 4);
+            std::memcpy(bgrx.data() + 4 * x, bgrxPixel, 4);
+        }
+        PortableDistanceKernel::convertRow(rgbx.data(), nullptr, nullptr, expectedRow, 0, width, PixelOrder::Rgbx);
+        Avx2DistanceKernel::convertRow(rgbx.data(), nullptr, nullptr, row, width, PixelOrder::Rgbx);
+        mismatches += sameAsExpected() ? 0 : 1;
+        Avx2DistanceKernel::convertRow(bgrx.data(), nullptr, nullptr, row, width, PixelOrder::Bgrx);
+        mismatches += sameAsExpected() ? 0 : 1;
+        PortableDistanceKernel::convertRow(bgrx.data(), nullptr, nullptr, row, 0, width, PixelOrder::Bgrx);
+        mismatches += sameAsExpected() ? 0 : 1;
     }
     EXPECT_EQ(mismatches, 0u);
 }

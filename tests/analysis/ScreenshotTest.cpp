@@ -75,8 +75,8 @@ TEST_F(ScreenshotTest, ReadsTiffAndPngByTheirContentsWhateverTheirName)
         EXPECT_EQ(screenshot->width(), 37u);
         EXPECT_EQ(screenshot->height(), 21u);
         EXPECT_EQ(screenshot->size(), QSizeF(37.0, 21.0));
-        EXPECT_EQ(screenshot->image().format(), QImage::Format_RGBX8888) << file.name;
-        EXPECT_EQ(screenshot->image(), image) << file.name;
+        EXPECT_EQ(screenshot->image().format(), QImage::Format_RGB32) << file.name;
+        EXPECT_EQ(screenshot->image(), Screenshot::normalizedImage(image)) << file.name;
     }
 }
 
@@ -409,13 +409,37 @@ TEST_F(ScreenshotTest, ReadsFromSeveralThreadsAtOnce)
     EXPECT_EQ(failures.load(), 0);
 }
 
+// Threads that ask for a path being decoded wait for that decode instead of
+// decoding the file again; a screenshot remembered for a path answers it.
+TEST_F(ScreenshotTest, ThreadsAskingForOnePathAtOnceShareOneDecode)
+{
+    const QString path = writeImage("shared.tiff", filled(1200, 900, Qt::blue), "tiff");
+    const quint64 before = Screenshot::decodeCount();
+    std::vector<std::shared_ptr<const Screenshot>> results(6);
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < results.size(); ++thread)
+        threads.emplace_back([&, thread] { results[thread] = Screenshot::screenshotWithContentsOfFile(path); });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(Screenshot::decodeCount() - before, 1u);
+    ASSERT_NE(results[0], nullptr);
+    for (const auto& result : results)
+        EXPECT_EQ(result, results[0]);
+
+    const auto remembered = Screenshot::screenshotWithImage(filled(3, 2, Qt::green));
+    const QString copyPath = QDir(m_folder).filePath("not yet written.tiff");
+    Screenshot::rememberScreenshot(copyPath, remembered);
+    EXPECT_EQ(Screenshot::screenshotWithContentsOfFile(copyPath), remembered);
+    EXPECT_EQ(Screenshot::decodeCount() - before, 1u);
+}
+
 TEST_F(ScreenshotTest, ScreenshotWithImageNormalizesThePixels)
 {
     EXPECT_FALSE(Screenshot::screenshotWithImage(QImage()));
     const auto screenshot = Screenshot::screenshotWithImage(filled(5, 4, Qt::yellow));
     ASSERT_TRUE(screenshot);
     EXPECT_EQ(screenshot->size(), QSizeF(5, 4));
-    EXPECT_EQ(screenshot->image().format(), QImage::Format_RGBX8888);
+    EXPECT_EQ(screenshot->image().format(), QImage::Format_RGB32);
 }
 
 } // namespace

@@ -56,6 +56,17 @@ TEST_F(CanvasViewRenderTest, EachScreenshotPixelIsABlockWithoutSmoothing)
     }
 }
 
+// An opaque capture is painted from the screenshot's own pixels: one copy
+// of a large capture, not two.
+TEST_F(CanvasViewRenderTest, AnOpaqueScreenshotIsPaintedWithoutACopyOfItsPixels)
+{
+    const QImage& pixels = harness.canvas->screenshot()->image();
+    ASSERT_EQ(pixels.format(), QImage::Format_RGB32);
+    EXPECT_EQ(harness.view->displayImage().constBits(), pixels.constBits());
+    render("canvas-shared-pixels");
+    EXPECT_EQ(harness.view->displayImage().constBits(), pixels.constBits());
+}
+
 TEST_F(CanvasViewRenderTest, OnlyTheExposedPartIsDrawnAndItMatchesAFullFrame)
 {
     const QImage full = render("canvas-full-m8");

@@ -13,6 +13,9 @@
 
 #include <mutex>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace tarvel {
@@ -342,7 +345,19 @@ TEST_F(LibraryTest, ImportKeepsTheImageFileUnchanged)
     const auto item = library->importedItemAtPath(source);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(library->items(), LibraryItemList { item });
+    // The item shows its image while the copy is still being written.
+    EXPECT_TRUE(item->isValid());
+    const auto shownAtOnce = item->screenshot();
+    ASSERT_NE(shownAtOnce, nullptr);
+    EXPECT_EQ(shownAtOnce->width(), 64u);
+
+    library->finishPendingCopies();
+    EXPECT_FALSE(item->isBeingImported());
     EXPECT_EQ(fileContents(item->screenshotPath()), png);
+    // The stored file is not decoded again.
+    const quint64 decodes = Screenshot::decodeCount();
+    EXPECT_EQ(item->screenshot(), shownAtOnce);
+    EXPECT_EQ(Screenshot::decodeCount(), decodes);
     EXPECT_EQ(item->date(), now);
     EXPECT_EQ(item->titleOrDateString(), QString::fromUtf8("2:05\u202FPM"));
     const auto screenshot = item->screenshot();
@@ -354,6 +369,40 @@ TEST_F(LibraryTest, ImportKeepsTheImageFileUnchanged)
     restartDefaults();
     const auto restarted = start();
     EXPECT_EQ(basePaths(restarted->items()), QStringList { item->basePath() });
+}
+
+// A copy that cannot be written (here: the process may write no file that
+// large) takes its item away again, folder and all, and says which file it was.
+TEST_F(LibraryTest, ImportWhoseCopyCannotBeStoredRemovesTheItemAndSaysSo)
+{
+    const auto library = startWithoutTips();
+    const QString source = root + "/picture.png";
+    const QByteArray png = test::pngBytes(300, 200, qRgb(90, 20, 200));
+    ASSERT_TRUE(writeFile(source, png));
+    QStringList failed;
+    QObject::connect(library.get(), &Library::importFailed, [&](const QString& path) { failed << path; });
+    QList<int> removed;
+    QObject::connect(library.get(), &Library::itemsRemoved, [&](const QList<int>& indexes, const LibraryItemList&) { removed << indexes; });
+
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = rlim_t(png.size() / 4);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto item = library->importedItemAtPath(source);
+    library->finishPendingCopies();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousSignal);
+
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(failed, QStringList { source });
+    EXPECT_EQ(removed, QList<int> { 0 });
+    EXPECT_TRUE(library->items().isEmpty());
+    EXPECT_FALSE(item->isValid());
+    EXPECT_EQ(item->screenshot(), nullptr);
+    EXPECT_TRUE(test::entriesOf(libraryFolder).isEmpty());
+    EXPECT_EQ(fileContents(source), png);
 }
 
 TEST_F(LibraryTest, ImportTakesImagesLargerThanQtsDefaultLimit)
