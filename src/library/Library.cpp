@@ -47,27 +47,41 @@ const QString tipsResourcePath = QStringLiteral(":/library/Tips.png");
 
 // Name order with digit runs compared by value, so that a folder "… 10"
 // follows "… 9" and the date-named folders come in the order of their dates.
+// Start-up sorts every folder name of the library, so the common ASCII
+// characters are told apart without QChar's tables.
+bool isDigit(QChar character)
+{
+    const char16_t code = character.unicode();
+    return code < 0x80 ? code >= u'0' && code <= u'9' : character.isDigit();
+}
+
+int digitValue(QChar character)
+{
+    const char16_t code = character.unicode();
+    return code < 0x80 ? int(code - u'0') : character.digitValue();
+}
+
 bool naturalLess(const QString& left, const QString& right)
 {
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < left.size() && j < right.size()) {
-        if (left[i].isDigit() && right[j].isDigit()) {
+        if (isDigit(left[i]) && isDigit(right[j])) {
             qsizetype leftEnd = i;
             qsizetype rightEnd = j;
-            while (leftEnd < left.size() && left[leftEnd].isDigit())
+            while (leftEnd < left.size() && isDigit(left[leftEnd]))
                 ++leftEnd;
-            while (rightEnd < right.size() && right[rightEnd].isDigit())
+            while (rightEnd < right.size() && isDigit(right[rightEnd]))
                 ++rightEnd;
-            while (i < leftEnd - 1 && left[i].digitValue() == 0)
+            while (i < leftEnd - 1 && digitValue(left[i]) == 0)
                 ++i;
-            while (j < rightEnd - 1 && right[j].digitValue() == 0)
+            while (j < rightEnd - 1 && digitValue(right[j]) == 0)
                 ++j;
             if (leftEnd - i != rightEnd - j)
                 return leftEnd - i < rightEnd - j;
             for (; i < leftEnd; ++i, ++j) {
-                if (left[i].digitValue() != right[j].digitValue())
-                    return left[i].digitValue() < right[j].digitValue();
+                if (digitValue(left[i]) != digitValue(right[j]))
+                    return digitValue(left[i]) < digitValue(right[j]);
             }
             continue;
         }
