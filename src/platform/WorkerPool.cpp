@@ -79,9 +79,14 @@ void WorkerPool::parallelFor(std::size_t count, std::size_t chunkSize,
         m_tickets = helpers;
         m_pending = helpers;
     }
-    // Any sleeping worker may take a ticket, so waking one per ticket is enough.
-    for (std::size_t index = 0; index < helpers; ++index)
-        m_wake.notify_one();
+    // Any sleeping worker may take a ticket, so waking one per ticket is
+    // enough; when every worker is wanted, one call wakes them all at once.
+    if (helpers == m_workers.size()) {
+        m_wake.notify_all();
+    } else {
+        for (std::size_t index = 0; index < helpers; ++index)
+            m_wake.notify_one();
+    }
     _runChunks();
 
     // Every chunk is taken: workers that have not woken yet are no longer
