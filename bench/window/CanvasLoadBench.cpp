@@ -142,17 +142,31 @@ BENCHMARK(BM_ShowStoredCanvas)
     ->ArgName("objects")
     ->Arg(10000)
     ->Arg(30000)
-    ->Arg(100000)
-    ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// Showing grows with the square of the number of labels today, so the large
+// canvases take minutes; they run when TARVEL_BENCH_LARGE_CANVASES is 1.
+void registerLargeCanvases()
+{
+    if (qEnvironmentVariable("TARVEL_BENCH_LARGE_CANVASES") != QLatin1String("1"))
+        return;
+    benchmark::RegisterBenchmark("BM_ShowStoredCanvas", BM_ShowStoredCanvas)
+        ->ArgName("objects")
+        ->Arg(100000)
+        ->Arg(200000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    registerLargeCanvases();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
