@@ -156,6 +156,14 @@ CanvasWindowController::CanvasWindowController(Preferences& preferences, Library
     , m_defaults(&defaults)
 {
     _initialize();
+    // The copy of an imported file is stored after the window has shown it;
+    // when that fails the capture is gone again, and the user is told.
+    connect(m_library, &Library::importFailed, this, [this](const QString& path) {
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Import"),
+            tr("“%1” could not be stored in the library, so it was not kept.").arg(path), QMessageBox::Ok, m_canvasWindow);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 CanvasWindowController::~CanvasWindowController()

@@ -27,10 +27,12 @@
 #include "window/ShadowView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QToolBar>
 
 #include <zlib.h>
@@ -169,6 +171,22 @@ TEST_F(CanvasWindowControllerTest, ACaptureThatCannotBeShownSaysSoAndWhy)
     auto* view = controller->canvasScrollView()->findChild<CaptureUnavailableView*>();
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(CanvasWindowControllerTest, AnImportWhoseCopyFailedIsReported)
+{
+    importImage();
+    emit library->importFailed(QStringLiteral("/pictures/lost.png"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+                box = candidate;
+        }
+        return box != nullptr;
+    }));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("/pictures/lost.png")));
+    box->close();
 }
 
 TEST_F(CanvasWindowControllerTest, MagnificationIsTheLargestSliderLevelThatFits)
