@@ -22,35 +22,15 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
-from tarvel_e2e import Failure, Session, wait_until  # noqa: E402
+from tarvel_e2e import Failure, Session, first_stamp_after, phase_stamps, wait_until  # noqa: E402
 import tarvel_e2e  # noqa: E402
 
 WIDTH, HEIGHT = 5120, 2880
 RUNS = int(os.environ.get("TARVEL_BENCH_RUNS", "7"))
 
 
-def phases(session):
-    """Every phase stamp in the logs, as (name, seconds) in log order."""
-    stamps = []
-    for log in session.logs:
-        log.flush()
-        log.seek(0)
-        for line in log:
-            parts = line.split()
-            if len(parts) == 3 and parts[0] == "tarvel-phase":
-                stamps.append((parts[1], int(parts[2]) / 1e6))
-    return stamps
-
-
-def first_after(stamps, name, after):
-    for stamp_name, seconds in stamps:
-        if stamp_name == name and seconds >= after:
-            return seconds
-    return None
-
-
 def wait_for_phase(session, name, after, timeout=30):
-    return wait_until(lambda: first_after(phases(session), name, after), timeout, 0.02, "phase " + name)
+    return wait_until(lambda: first_stamp_after(phase_stamps(session), name, after), timeout, 0.02, "phase " + name)
 
 
 def paint_root(session):
@@ -101,16 +81,16 @@ def main():
             shown_capture = wait_for_phase(session, "capture-shown", released)
             painted = wait_for_phase(session, "canvas-painted", released)
             ready = wait_for_phase(session, "distance-map-ready", released)
-            stamps = phases(session)
+            stamps = phase_stamps(session)
             if run > 0:  # the first run warms the caches
                 results["press"].append(shown - pressed)
                 results["release"].append(shown_capture - released)
                 results["planes"].append(max(0.0, ready - shown_capture))
                 results["canvas"].append(painted - released)
-                requested = first_after(stamps, "capture-requested", pressed)
-                frozen = first_after(stamps, "capture-frozen", pressed)
-                written = first_after(stamps, "capture-written", released)
-                ended = first_after(stamps, "capture-tool-ended", released)
+                requested = first_stamp_after(stamps, "capture-requested", pressed)
+                frozen = first_stamp_after(stamps, "capture-frozen", pressed)
+                written = first_stamp_after(stamps, "capture-written", released)
+                ended = first_stamp_after(stamps, "capture-tool-ended", released)
                 if requested and frozen:
                     results["requested"].append(requested - pressed)
                     results["frozen"].append(frozen - requested)

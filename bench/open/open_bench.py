@@ -29,7 +29,7 @@ from datetime import datetime, timedelta, timezone
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
-from tarvel_e2e import Failure, Session, wait_until  # noqa: E402
+from tarvel_e2e import Failure, Session, first_stamp_after, phase_stamps, wait_until  # noqa: E402
 import tarvel_e2e  # noqa: E402
 
 WIDTH, HEIGHT = 5120, 2880
@@ -38,36 +38,17 @@ STEPS = 80
 LARGE_LIBRARY = 10000
 
 
-def phases(session, log_index):
-    log = session.logs[log_index]
-    log.flush()
-    log.seek(0)
-    stamps = []
-    for line in log:
-        parts = line.split()
-        if len(parts) == 3 and parts[0] == "tarvel-phase":
-            stamps.append((parts[1], int(parts[2]) / 1e6))
-    return stamps
-
-
-def first_after(stamps, name, after):
-    for stamp_name, seconds in stamps:
-        if stamp_name == name and seconds >= after:
-            return seconds
-    return None
-
-
 def wait_for_phase(session, log_index, name, after, timeout=60):
-    return wait_until(lambda: first_after(phases(session, log_index), name, after), timeout, 0.005, "phase " + name)
+    return wait_until(lambda: first_stamp_after(phase_stamps(session, log_index), name, after), timeout, 0.005, "phase " + name)
 
 
 def wait_for_window_frame(session, log_index, after, timeout=60):
     """The first frame of the canvas window: the first frame of its show
     transition (the overlay), or the canvas's own first (a plain window)."""
     def found():
-        stamps = phases(session, log_index)
-        times = [time for time in (first_after(stamps, "transition-frame", after),
-                                   first_after(stamps, "canvas-first-frame", after)) if time]
+        stamps = phase_stamps(session, log_index)
+        times = [time for time in (first_stamp_after(stamps, "transition-frame", after),
+                                   first_stamp_after(stamps, "canvas-first-frame", after)) if time]
         return min(times) if times else None
     return wait_until(found, timeout, 0.005, "the canvas window's first frame")
 

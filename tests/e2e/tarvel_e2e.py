@@ -348,6 +348,29 @@ class Session:
         return wait_until(find, timeout, interval=0.3, what="the fixture at magnification 1 on the screen")
 
 
+def phase_stamps(session, log_index=None):
+    """The phase stamps tarvel and its helper print with TARVEL_PHASE_LOG=1,
+    as (name, seconds on the monotonic clock) in log order: of one of the
+    session's logs, or of all of them."""
+    logs = session.logs if log_index is None else [session.logs[log_index]]
+    stamps = []
+    for log in logs:
+        log.flush()
+        log.seek(0)
+        for line in log:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "tarvel-phase":
+                stamps.append((parts[1], int(parts[2]) / 1e6))
+    return stamps
+
+
+def first_stamp_after(stamps, name, after):
+    for stamp_name, seconds in stamps:
+        if stamp_name == name and seconds >= after:
+            return seconds
+    return None
+
+
 def main(cases):
     """Runs the case named on the command line."""
     if len(sys.argv) != 2 or sys.argv[1] not in cases:
