@@ -78,8 +78,8 @@ def main():
             time.sleep(0.2)
             session.run(["xdotool", "mouseup", "1"])
             released = wait_for_phase(session, "capture-released", pressed)
-            shown_capture = wait_for_phase(session, "capture-shown", released)
-            painted = wait_for_phase(session, "canvas-painted", released)
+            shown_capture = wait_for_phase(session, "transition-frame", released)
+            painted = wait_for_phase(session, "canvas-first-frame", released)
             ready = wait_for_phase(session, "distance-map-ready", released)
             stamps = phase_stamps(session)
             if run > 0:  # the first run warms the caches

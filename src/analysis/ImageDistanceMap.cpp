@@ -4,6 +4,7 @@
 #include "Screenshot.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PhaseLog.h"
 #include "platform/WorkerPool.h"
 #include "platform/Workspace.h"
 
@@ -73,6 +74,7 @@ void ImageDistanceMap::_installPlanes(MappedBuffer horizontal, MappedBuffer vert
     m_building = false;
     m_horizontalPlane = std::move(horizontal);
     m_verticalPlane = std::move(vertical);
+    logPhase("distance-map-ready");
     NotificationCenter::defaultCenter().post(ImageDistanceMapReadyNotification, this);
 }
 

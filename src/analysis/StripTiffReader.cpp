@@ -368,11 +368,6 @@ constexpr quint32 minimumRowsPerShare = 64;
 
 } // namespace
 
-QImage StripTiffReader::read(const QString& path, int index, QSize expectedSize)
-{
-    return read(path, index, expectedSize, WorkerPool::shared());
-}
-
 QImage StripTiffReader::read(const QString& path, int index, QSize expectedSize, WorkerPool& pool)
 {
     QFile file(path);

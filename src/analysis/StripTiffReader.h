@@ -26,7 +26,6 @@ public:
     // The page with the given index (as QImageReader::jumpToImage counts),
     // when it is expectedSize pixels large. Safe to call from any thread but
     // a job of the worker pool.
-    static QImage read(const QString& path, int index, QSize expectedSize);
     static QImage read(const QString& path, int index, QSize expectedSize, WorkerPool& pool);
     // The same from a file opened for reading; its position is not changed.
     static QImage read(QFile& file, int index, QSize expectedSize);

@@ -1,6 +1,5 @@
 #include "app/GlobalCommands.h"
 
-#include "analysis/ImageDistanceMap.h"
 #include "library/Library.h"
 #include "platform/PhaseLog.h"
 #include "settings/Preferences.h"
@@ -18,8 +17,6 @@ GlobalCommands::GlobalCommands(CanvasWindowController& canvasWindowController, L
     m_preferencesToken = NotificationCenter::defaultCenter().addObserver(PreferencesDidChangeNotification,
         [this](const Notification&) { _updateShortcuts(); });
     _updateShortcuts();
-    m_distanceMapReadyToken = NotificationCenter::defaultCenter().addObserver(ImageDistanceMapReadyNotification,
-        [](const Notification&) { logPhase("distance-map-ready"); });
 }
 
 GlobalCommands::~GlobalCommands() = default;

@@ -48,7 +48,6 @@ private:
     Library& m_library;
     std::unique_ptr<CaptureManager> m_captureManager;
     NotificationToken m_preferencesToken;
-    NotificationToken m_distanceMapReadyToken;
 };
 
 } // namespace tarvel

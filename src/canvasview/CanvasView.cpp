@@ -525,7 +525,6 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
 
     if (!m_displayImage.isNull() && scale > 0) {
         _drawScreenshot(painter, dirtyRect);
-        logPhase("canvas-painted");
         if (!m_firstFramePainted) {
             m_firstFramePainted = true;
             logPhase("canvas-first-frame");

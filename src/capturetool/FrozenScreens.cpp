@@ -1,6 +1,6 @@
 #include "capturetool/FrozenScreens.h"
 
-#include "capturetool/X11ScreenGrabber.h"
+#include "platform/X11ScreenGrabber.h"
 #include "platform/X11Connection.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "capturetool/SelectionWindow.h"
 #include "capturetool/TiffWriter.h"
-#include "capturetool/X11ScreenGrabber.h"
+#include "platform/X11ScreenGrabber.h"
 #include "platform/PhaseLog.h"
 #include "platform/X11Connection.h"
 

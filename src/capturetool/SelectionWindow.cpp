@@ -2,7 +2,7 @@
 
 #include "capturetool/Loupe.h"
 #include "capturetool/SelectionSession.h"
-#include "capturetool/X11ScreenGrabber.h"
+#include "platform/X11ScreenGrabber.h"
 #include "platform/X11Connection.h"
 
 #include <QFontMetrics>

@@ -46,10 +46,8 @@ private:
     int m_descriptor;
 };
 
-bool writeAll(int descriptor, const QByteArray& contents)
+bool writeAll(int descriptor, const char* data, std::size_t left)
 {
-    const char* data = contents.constData();
-    qsizetype left = contents.size();
     while (left > 0) {
         const ssize_t written = ::write(descriptor, data, size_t(left));
         if (written < 0 && errno == EINTR)
@@ -57,7 +55,7 @@ bool writeAll(int descriptor, const QByteArray& contents)
         if (written <= 0)
             return false;
         data += written;
-        left -= written;
+        left -= std::size_t(written);
     }
     return true;
 }
@@ -77,17 +75,8 @@ bool copyAll(int source, int destination)
             return false;
         if (read == 0)
             return true;
-        const char* data = buffer.get();
-        ssize_t left = read;
-        while (left > 0) {
-            const ssize_t written = ::write(destination, data, size_t(left));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            data += written;
-            left -= written;
-        }
+        if (!writeAll(destination, buffer.get(), std::size_t(read)))
+            return false;
         offset += read;
     }
 }
@@ -142,7 +131,7 @@ bool writeAtomically(const QString& path, const std::function<bool(int descripto
 
 bool writeFileAtomically(const QString& path, const QByteArray& contents)
 {
-    return writeAtomically(path, [&](int descriptor) { return writeAll(descriptor, contents); });
+    return writeAtomically(path, [&](int descriptor) { return writeAll(descriptor, contents.constData(), std::size_t(contents.size())); });
 }
 
 bool copyFileAtomically(int sourceDescriptor, const QString& path)

@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <utility>
 
 namespace tarvel {
 
@@ -81,27 +82,15 @@ QStringList CaptureManager::captureToolArguments(const QString& screenshotPath)
 
 QRectF CaptureManager::capturedRectFromPoints(QPointF downPoint, QPointF upPoint)
 {
-    // Rounded outward: toward the smaller coordinate at the start of the
-    // drag's direction and toward the larger at its end.
-    double a = 0;
-    double b = 0;
-    if (upPoint.x() > downPoint.x()) {
-        a = std::floor(downPoint.x());
-        b = std::ceil(upPoint.x());
-    } else {
-        a = std::ceil(downPoint.x());
-        b = std::floor(upPoint.x());
-    }
-    double c = 0;
-    double d = 0;
-    if (upPoint.y() > downPoint.y()) {
-        c = std::floor(downPoint.y());
-        d = std::ceil(upPoint.y());
-    } else {
-        c = std::ceil(downPoint.y());
-        d = std::floor(upPoint.y());
-    }
-    return QRectF(a, c, b - a, d - c).normalized();
+    // Along each axis the edges are rounded outward in the drag's direction:
+    // the start down and the end up when dragging toward larger values, the
+    // other way round otherwise.
+    const auto edges = [](double down, double up) {
+        return up > down ? std::pair(std::floor(down), std::ceil(up)) : std::pair(std::ceil(down), std::floor(up));
+    };
+    const auto [left, right] = edges(downPoint.x(), upPoint.x());
+    const auto [top, bottom] = edges(downPoint.y(), upPoint.y());
+    return QRectF(left, top, right - left, bottom - top).normalized();
 }
 
 std::optional<CaptureManager::ReportedPoints> CaptureManager::pointsFromCaptureToolOutput(const QByteArray& output)

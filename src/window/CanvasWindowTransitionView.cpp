@@ -80,7 +80,6 @@ void CanvasWindowTransitionView::paintEvent(QPaintEvent*)
         // The capture's pixels, enlarged or reduced without smoothing.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(m_zoomImageFrame, m_zoomImage);
-        logPhase("capture-shown");
     }
     // Each frame of a transition is a frame of the canvas window on screen.
     logPhase("transition-frame");

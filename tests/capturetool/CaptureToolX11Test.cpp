@@ -4,7 +4,7 @@
 // points and the ways of cancelling.
 
 #include "capturetool/Loupe.h"
-#include "capturetool/X11ScreenGrabber.h"
+#include "platform/X11ScreenGrabber.h"
 
 #include "TestSupport.h"
 #include "TiffReading.h"

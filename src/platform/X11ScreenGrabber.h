@@ -9,8 +9,10 @@ struct xcb_connection_t;
 
 namespace tarvel {
 
-// The X11 side of freezing the screens: which part of the root window each
-// monitor shows, and the root window's pixels, read in one request.
+// The root window's pixels on X11: which part of it each monitor shows, its
+// pixels read through shared memory in one request, and copies of it kept
+// in the server (the capture helper's frozen screens, the overlay's
+// picture of the screen behind it).
 class X11ScreenGrabber final {
 public:
     X11ScreenGrabber() = delete;

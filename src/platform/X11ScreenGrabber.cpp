@@ -1,4 +1,4 @@
-#include "capturetool/X11ScreenGrabber.h"
+#include "platform/X11ScreenGrabber.h"
 
 #include "platform/X11Connection.h"
 
