@@ -12,6 +12,7 @@
 #include "app/InstanceServer.h"
 #include "app/TerminationSignals.h"
 #include "library/Library.h"
+#include "platform/BuildInfo.h"
 #include "window/CanvasWindowController.h"
 
 #include <QDir>
@@ -89,7 +90,8 @@ int main(int argc, char** argv)
     tarvel::Application application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tarvel"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(tarvel::buildinfo::version));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tarvel::buildinfo::applicationIdentifier));
     // Tarvel lives on with its window hidden, ready to show it again.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
