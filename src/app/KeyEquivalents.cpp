@@ -1,6 +1,6 @@
 #include "app/KeyEquivalents.h"
 
-#include "window/KeyEventCharacters.h"
+#include "editor/KeyEventCharacters.h"
 #include "window/ResponderChain.h"
 
 #include <QGuiApplication>
