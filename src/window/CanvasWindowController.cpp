@@ -39,11 +39,13 @@
 #include "tools/MarqueeTool.h"
 #include "tools/MoveTool.h"
 #include "tools/RectangleTool.h"
+#include "tools/ToolRegistry.h"
 #include "tools/Toolbox.h"
 #include "tools/ZoomTool.h"
 #include "window/BottomShadowView.h"
 #include "window/CanvasBottomView.h"
 #include "window/CanvasTopBarView.h"
+#include "window/CanvasCommands.h"
 #include "window/CanvasWindow.h"
 #include "window/CanvasWindowBackdropView.h"
 #include "window/CanvasWindowMenu.h"
@@ -101,21 +103,6 @@ constexpr QSize windowedMinimumContentSize(780, 320);
 constexpr qint64 maximumExportBytes = qint64(1) << 30;
 
 const QString windowFrameKey = QStringLiteral("NSWindow Frame CanvasWindow");
-
-struct ToolPickerSegment {
-    const char* image;
-    const char* toolTip;
-};
-
-constexpr ToolPickerSegment toolPickerSegments[] = {
-    { "ToolbarArrow", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Move (V)") },
-    { "ToolbarHand", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Hand (H, or hold Space)") },
-    { "ToolbarMarquee", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Marquee (M)") },
-    { "ToolbarRectangle", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Rectangle (R)") },
-    { "ToolbarLine", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Line (L)") },
-    { "ToolbarGrapple", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Grapple (G)") },
-    { "ToolbarZoom", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Zoom (Z)") },
-};
 
 // Stored texts are read as numbers leniently: "1.5x" is 1.5, "abc" is 0.
 double leadingNumber(const QString& text)
@@ -219,10 +206,12 @@ void CanvasWindowController::_initialize()
 void CanvasWindowController::_buildViews()
 {
     auto* toolPicker = new BlackSegmentedControl;
-    toolPicker->setSegmentCount(Toolbox::toolCount);
-    for (int segment = 0; segment < Toolbox::toolCount; ++segment) {
-        toolPicker->setTemplateImage(WindowImages::imageNamed(QString::fromLatin1(toolPickerSegments[segment].image)), segment);
-        toolPicker->setToolTip(tr(toolPickerSegments[segment].toolTip), segment);
+    const std::vector<ToolRegistration>& tools = ToolRegistry::tools();
+    toolPicker->setSegmentCount(int(tools.size()));
+    for (int segment = 0; segment < int(tools.size()); ++segment) {
+        const ToolDescription& tool = tools[size_t(segment)].description;
+        toolPicker->setTemplateImage(WindowImages::imageNamed(QString::fromLatin1(tool.imageName)), segment);
+        toolPicker->setToolTip(QCoreApplication::translate("tarvel::Tool", tool.toolTip), segment);
     }
     toolPicker->setFocusPolicy(Qt::NoFocus);
     toolPicker->resize(toolPicker->sizeHint().width(), int(pickerHeight));
@@ -1022,105 +1011,11 @@ bool CanvasWindowController::keyDown(QKeyEvent* event)
     if (!event)
         return false;
     const char16_t character = KeyEventCharacters::characterIgnoringModifiers(event);
-    const Qt::KeyboardModifiers modifiers = KeyEventCharacters::modifierSet(event);
-
-    if (character == u' ') {
-        if (!event->isAutoRepeat())
-            m_toolbox->beginTemporaryHand();
-        return true;
-    }
-    if (modifiers == Qt::NoModifier) {
-        if (Tool* tool = m_toolbox->toolForShortcutEvent(event)) {
-            m_toolbox->setSelectedToolName(tool->name());
-            return true;
-        }
-        if (character == KeyEventCharacters::backspace || character == KeyEventCharacters::deleteCharacter)
-            return m_editor->deleteSelectedObjects();
-        if (character == u'1' || character == u'2' || character == u'3') {
-            m_preferences->setScaleMode(character - u'0');
-            return true;
-        }
-        if (KeyEventCharacters::isArrow(character))
-            return m_editor->moveSelectionWithArrowKey(character, 1);
+    const CanvasCommand* command
+        = CanvasCommands::commandForKey(character, KeyEventCharacters::modifierSet(event), CommandRouting::Window);
+    if (!command || !command->handler)
         return false;
-    }
-    if (modifiers == Qt::ShiftModifier) {
-        if (KeyEventCharacters::isArrow(character))
-            return m_editor->moveSelectionWithArrowKey(character, 10);
-        return false;
-    }
-    if (modifiers == Qt::ControlModifier) {
-        switch (character) {
-        case u'+':
-        case u'=':
-            m_magnificationManager->zoomIn();
-            return true;
-        case u'-':
-            m_magnificationManager->zoomOut();
-            return true;
-        case u';':
-            toggleGuides(nullptr);
-            return true;
-        case u'd':
-            m_editor->duplicateSelection();
-            return true;
-        case u's':
-            exportItem(nullptr);
-            return true;
-        case KeyEventCharacters::backspace:
-        case KeyEventCharacters::deleteCharacter:
-            deleteSelectedLibraryItem(nullptr);
-            return true;
-        default:
-            break;
-        }
-        if (character >= u'1' && character <= u'8') {
-            m_magnificationManager->setMagnification(double(character - u'0'));
-            return true;
-        }
-        if (KeyEventCharacters::isArrow(character))
-            return m_editor->selectEdgeWithArrowKey(character);
-        return false;
-    }
-    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        switch (character) {
-        case u'+':
-            m_magnificationManager->zoomIn();
-            return true;
-        case u'_':
-            m_magnificationManager->zoomOut();
-            return true;
-        case u'{':
-            loadPreviousLibraryItem(nullptr);
-            return true;
-        case u'}':
-            loadNextLibraryItem(nullptr);
-            return true;
-        default:
-            return false;
-        }
-    }
-    if (modifiers == (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        switch (character) {
-        case u'a':
-            if (const QString folder = ApplicationSupport::folderPath(); !folder.isEmpty())
-                Workspace::openFile(folder);
-            return true;
-        case u'd':
-            if (Canvas* shown = canvas())
-                shown->dumpDistanceMaps();
-            return true;
-        case u'k':
-            _debugKeyViewLoop();
-            return true;
-        case u'r':
-            _debugResponderChain();
-            return true;
-        default:
-            return false;
-        }
-    }
-    return false;
+    return command->handler(*this, CommandInvocation { event, character, nullptr });
 }
 
 bool CanvasWindowController::keyUp(QKeyEvent* event)
@@ -1262,18 +1157,6 @@ void CanvasWindowController::zoomTo(QObject* sender)
 void CanvasWindowController::toggleGuides(QObject*)
 {
     m_editor->toggleGuides();
-}
-
-bool CanvasWindowController::validateMenuItem(QAction* item)
-{
-    if (!item || !m_menu)
-        return true;
-    if (item == m_menu->actionNamed("toggleGuides")) {
-        const bool hidden = m_editor->areGuidesHidden();
-        item->setText(hidden ? tr("Show Guides") : tr("Hide Guides"));
-    }
-    item->setEnabled(true);
-    return true;
 }
 
 void CanvasWindowController::duplicate(QObject*)

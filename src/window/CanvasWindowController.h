@@ -153,10 +153,6 @@ public:
     bool keyDown(QKeyEvent* event);
     bool keyUp(QKeyEvent* event);
     void flagsChanged(QKeyEvent* event);
-    // Menu validation: every item is enabled; the guides item says what it
-    // will do.
-    bool validateMenuItem(QAction* item);
-
     // Tests stand in for the clipboard and the save dialog (which answers the
     // chosen path, or null when cancelled).
     void setPasteboardForTesting(Pasteboard* pasteboard) { m_pasteboardForTesting = pasteboard; }
@@ -209,6 +205,7 @@ protected:
 
 private:
     friend class CanvasWindowTransitions;
+    friend class CanvasCommands;
 
     void _initialize();
     void _buildViews();
