@@ -4,8 +4,10 @@
 #include "app/TutorialWindowController.h"
 #include "library/Library.h"
 #include "library/LibraryItem.h"
+#include "platform/BuildInfo.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
+#include "system/LoginItem.h"
 #include "system/ShortcutManager.h"
 #include "window/CanvasWindowController.h"
 #include "TestSupport.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -342,6 +345,23 @@ TEST_F(AppDelegateTest, ALoginItemThatCannotBeWrittenIsReportedAndTurnedOff)
     EXPECT_FALSE(preferences->launchAtLogin());
     // Turning it off again removes whatever is there.
     EXPECT_EQ(loginItemCalls, (QList<bool> { true, false }));
+}
+
+TEST_F(AppDelegateTest, TheLoginItemStartsThisProgramInTheBackground)
+{
+    const auto setEnabled = AppDelegate::Services::standard().setLoginItemEnabled;
+    const QString entry = LoginItem::autostartEntryPath(QString::fromLatin1(buildinfo::loginHelperIdentifier));
+    ASSERT_TRUE(entry.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/")) << entry.toStdString();
+    ASSERT_TRUE(entry.endsWith("LaunchTarvel.desktop")) << entry.toStdString();
+
+    ASSERT_TRUE(setEnabled(true));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("\nExec=" + LoginItem::quotedExecArgument(QCoreApplication::applicationFilePath()) + " --background\n"))
+        << text.toStdString();
+    ASSERT_TRUE(setEnabled(false));
+    EXPECT_FALSE(QFile::exists(entry));
 }
 
 TEST_F(AppDelegateTest, TheCrashReporterStartsUnlessInTheDebugger)
