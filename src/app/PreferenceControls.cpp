@@ -12,64 +12,13 @@ namespace tarvel {
 
 namespace {
 
-// Until the settings offer reading and writing by key, through their getters
-// and setters.
-Preferences::Value settingValue(const Preferences& preferences, Preferences::Key key)
+QString titleForChoice(const PreferenceControls::ChoiceTitles& titles, const Preferences::Choice& choice)
 {
-    using Key = Preferences::Key;
-    switch (key) {
-    case Key::iconMode: return preferences.iconMode();
-    case Key::launchAtLogin: return qint64(preferences.launchAtLogin());
-    case Key::usesOverlayWindow: return qint64(preferences.usesOverlayWindow());
-    case Key::allowsQuit: return qint64(preferences.allowsQuit());
-    case Key::captureSelectionShortcut: return preferences.captureSelectionShortcut();
-    case Key::captureWindowShortcut: return preferences.captureWindowShortcut();
-    case Key::showScreenshotsShortcut: return preferences.showScreenshotsShortcut();
-    case Key::closeScreenshotsKey: return preferences.closeScreenshotsKey();
-    case Key::preferredDisplay: return preferences.preferredDisplay();
-    case Key::preferredDisplayName: return preferences.preferredDisplayName();
-    case Key::customScaleMultiplier: return preferences.customScaleMultiplier();
-    case Key::scaleMode: return preferences.scaleMode();
-    case Key::measurementCopyType: return preferences.measurementCopyType();
-    case Key::screenshotExpiration: return preferences.screenshotExpiration();
-    case Key::placedGuideColor: return preferences.placedGuideColor();
-    case Key::activeGuideColor: return preferences.activeGuideColor();
-    case Key::previewGrappleColor: return preferences.previewGrappleColor();
-    case Key::placedGrappleColor: return preferences.placedGrappleColor();
-    case Key::activeGrappleColor: return preferences.activeGrappleColor();
-    case Key::placedRectangleFillColor: return preferences.placedRectangleFillColor();
-    case Key::placedRectangleBorderColor: return preferences.placedRectangleBorderColor();
+    for (const auto& [name, title] : titles) {
+        if (name == choice.name)
+            return title;
     }
-    return qint64(0);
-}
-
-void setSetting(Preferences& preferences, Preferences::Key key, const Preferences::Value& value)
-{
-    using Key = Preferences::Key;
-    const qint64* number = std::get_if<qint64>(&value);
-    const QString* text = std::get_if<QString>(&value);
-    const QColor* color = std::get_if<QColor>(&value);
-    switch (key) {
-    case Key::iconMode: if (number) preferences.setIconMode(*number); break;
-    case Key::launchAtLogin: if (number) preferences.setLaunchAtLogin(*number != 0); break;
-    case Key::usesOverlayWindow: if (number) preferences.setUsesOverlayWindow(*number != 0); break;
-    case Key::allowsQuit: if (number) preferences.setAllowsQuit(*number != 0); break;
-    case Key::closeScreenshotsKey: if (number) preferences.setCloseScreenshotsKey(*number); break;
-    case Key::preferredDisplay: if (number) preferences.setPreferredDisplay(*number); break;
-    case Key::preferredDisplayName: if (text) preferences.setPreferredDisplayName(*text); break;
-    case Key::customScaleMultiplier: if (text) preferences.setCustomScaleMultiplier(*text); break;
-    case Key::scaleMode: if (number) preferences.setScaleMode(*number); break;
-    case Key::measurementCopyType: if (number) preferences.setMeasurementCopyType(*number); break;
-    case Key::screenshotExpiration: if (number) preferences.setScreenshotExpiration(*number); break;
-    case Key::placedGuideColor: if (color) preferences.setPlacedGuideColor(*color); break;
-    case Key::activeGuideColor: if (color) preferences.setActiveGuideColor(*color); break;
-    case Key::previewGrappleColor: if (color) preferences.setPreviewGrappleColor(*color); break;
-    case Key::placedGrappleColor: if (color) preferences.setPlacedGrappleColor(*color); break;
-    case Key::activeGrappleColor: if (color) preferences.setActiveGrappleColor(*color); break;
-    case Key::placedRectangleFillColor: if (color) preferences.setPlacedRectangleFillColor(*color); break;
-    case Key::placedRectangleBorderColor: if (color) preferences.setPlacedRectangleBorderColor(*color); break;
-    default: break;
-    }
+    return QString::fromLatin1(choice.name);
 }
 
 } // namespace
@@ -84,12 +33,12 @@ PreferenceControls::~PreferenceControls() = default;
 
 Preferences::Value PreferenceControls::value(Key key) const
 {
-    return settingValue(m_preferences, key);
+    return m_preferences.value(key);
 }
 
 void PreferenceControls::setValue(Key key, const Preferences::Value& value)
 {
-    setSetting(m_preferences, key, value);
+    m_preferences.setValue(key, value);
 }
 
 qint64 PreferenceControls::number(Key key) const
@@ -102,17 +51,19 @@ qint64 PreferenceControls::number(Key key) const
 
 QCheckBox* PreferenceControls::checkBox(Key key, const QString& title, QWidget* parent)
 {
+    Q_ASSERT(Preferences::declaration(key).kind == Preferences::Kind::Boolean);
     auto* box = new QCheckBox(title, parent);
     connect(box, &QCheckBox::clicked, this, [this, key](bool checked) { setValue(key, qint64(checked)); });
     addRefresher([this, box, key] { box->setChecked(number(key) != 0); });
     return box;
 }
 
-QComboBox* PreferenceControls::popUp(Key key, const QList<Choice>& choices, QWidget* parent, std::optional<qint64> fallback)
+QComboBox* PreferenceControls::popUp(Key key, const ChoiceTitles& titles, QWidget* parent, std::optional<qint64> fallback)
 {
+    Q_ASSERT(!Preferences::declaration(key).choices.empty());
     auto* popUp = new QComboBox(parent);
-    for (const Choice& choice : choices)
-        popUp->addItem(choice.title, choice.value);
+    for (const Preferences::Choice& choice : Preferences::declaration(key).choices)
+        popUp->addItem(titleForChoice(titles, choice), choice.value);
     connect(popUp, &QComboBox::activated, this, [this, popUp, key](int index) {
         setValue(key, popUp->itemData(index).toLongLong());
     });
@@ -125,22 +76,28 @@ QComboBox* PreferenceControls::popUp(Key key, const QList<Choice>& choices, QWid
     return popUp;
 }
 
-QList<QAbstractButton*> PreferenceControls::radioButtons(Key key, const QList<Choice>& choices, QWidget* parent)
+QList<QAbstractButton*> PreferenceControls::radioButtons(Key key, const ChoiceTitles& titles, QWidget* parent,
+    std::optional<qint64> fallback)
 {
+    Q_ASSERT(!Preferences::declaration(key).choices.empty());
     auto* group = new QButtonGroup(parent);
     QList<QAbstractButton*> buttons;
-    for (const Choice& choice : choices) {
-        auto* button = new BlackButton(BlackButton::Type::Radio, choice.title, parent);
+    QList<qint64> values;
+    for (const Preferences::Choice& choice : Preferences::declaration(key).choices) {
+        auto* button = new BlackButton(BlackButton::Type::Radio, titleForChoice(titles, choice), parent);
         group->addButton(button);
-        connect(button, &QAbstractButton::clicked, this, [this, key, value = choice.value] { setValue(key, value); });
+        connect(button, &QAbstractButton::clicked, this, [this, key, value = choice.value] { setValue(key, qint64(value)); });
         buttons.append(button);
+        values.append(choice.value);
     }
-    addRefresher([this, buttons, choices, group, key] {
-        const qint64 current = number(key);
+    addRefresher([this, buttons, values, group, key, fallback] {
+        qint64 current = number(key);
+        if (!values.contains(current) && fallback)
+            current = *fallback;
         // Nothing is selected for a value without a button.
         group->setExclusive(false);
-        for (int index = 0; index < buttons.size(); ++index)
-            buttons[index]->setChecked(choices[index].value == current);
+        for (qsizetype index = 0; index < buttons.size(); ++index)
+            buttons[index]->setChecked(values[index] == current);
         group->setExclusive(true);
     });
     return buttons;
@@ -148,6 +105,7 @@ QList<QAbstractButton*> PreferenceControls::radioButtons(Key key, const QList<Ch
 
 QLineEdit* PreferenceControls::textField(Key key, QWidget* parent)
 {
+    Q_ASSERT(Preferences::declaration(key).kind == Preferences::Kind::String);
     auto* field = new QLineEdit(parent);
     connect(field, &QLineEdit::textEdited, this, [this, key](const QString& text) { setValue(key, text); });
     addRefresher([this, field, key] {
@@ -163,6 +121,7 @@ QLineEdit* PreferenceControls::textField(Key key, QWidget* parent)
 
 ColorWell* PreferenceControls::colorWell(Key key, const QString& title, QWidget* parent)
 {
+    Q_ASSERT(Preferences::declaration(key).kind == Preferences::Kind::Color);
     auto* well = new ColorWell(title, parent);
     connect(well, &ColorWell::colorChosen, this, [this, key](const QColor& color) { setValue(key, color); });
     addRefresher([this, well, key] {

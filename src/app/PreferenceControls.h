@@ -3,10 +3,13 @@
 #include "settings/Preferences.h"
 
 #include <QList>
+#include <QByteArray>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -31,11 +34,9 @@ class PreferenceControls final : public QObject {
 public:
     using Key = Preferences::Key;
 
-    // One entry of a pop-up or a group of radio buttons.
-    struct Choice {
-        qint64 value;
-        QString title;
-    };
+    // The titles shown for a setting's named values, by name; a value
+    // without a title shows its name.
+    using ChoiceTitles = QList<QPair<QByteArray, QString>>;
 
     explicit PreferenceControls(Preferences& preferences, QObject* parent = nullptr);
     ~PreferenceControls() override;
@@ -44,11 +45,13 @@ public:
 
     // A check box for a setting of the Boolean kind.
     QCheckBox* checkBox(Key key, const QString& title, QWidget* parent);
-    // A pop-up for a number setting. A stored value none of the choices has
-    // selects the fallback choice, or nothing when there is none.
-    QComboBox* popUp(Key key, const QList<Choice>& choices, QWidget* parent, std::optional<qint64> fallback = {});
-    // Radio buttons for a number setting, one per choice.
-    QList<QAbstractButton*> radioButtons(Key key, const QList<Choice>& choices, QWidget* parent);
+    // A pop-up of a number setting's named values, in the order the
+    // settings declare them. A stored value without a name selects the
+    // fallback value (the one it acts as), or nothing when there is none.
+    QComboBox* popUp(Key key, const ChoiceTitles& titles, QWidget* parent, std::optional<qint64> fallback = {});
+    // The same as radio buttons, one per named value.
+    QList<QAbstractButton*> radioButtons(Key key, const ChoiceTitles& titles, QWidget* parent,
+        std::optional<qint64> fallback = {});
     // A text field for a string setting; every edit is stored.
     QLineEdit* textField(Key key, QWidget* parent);
     // A colour well for a colour setting; its dialog offers the alpha channel.

@@ -19,9 +19,11 @@ namespace {
 
 using Key = Preferences::Key;
 
-// The copy format's stored numbers: 1 and 2 name their formats, any other
-// number copies with a space, which 3 stands for here.
-constexpr qint64 SpaceCopyType = 3;
+// What a value without a name acts as: an unknown scale mode measures in
+// pixels, an unknown copy type copies with a space.
+constexpr qint64 PixelsScaleMode = 1;
+constexpr qint64 SpaceCopyType = 0;
+constexpr qint64 CustomMultiplierScaleMode = 0;
 
 } // namespace
 
@@ -41,16 +43,21 @@ PreferencesConversionPane::PreferencesConversionPane(PreferenceControls& control
     scaleColumn->setSpacing(4);
     m_scaleModeButtons = controls.radioButtons(Key::scaleMode,
         {
-            { 1, tr("Pixels (1x)") },
-            { 2, tr("Halves (1/2)") },
-            { 3, tr("Thirds (1/3)") },
-            { 0, tr("Pixels times:") },
+            { "pixels", tr("Pixels (1x)") },
+            { "halves", tr("Halves (1/2)") },
+            { "thirds", tr("Thirds (1/3)") },
+            { "customMultiplier", tr("Pixels times:") },
         },
-        scale);
-    for (int index = 0; index < 3; ++index)
-        scaleColumn->addWidget(m_scaleModeButtons[index]);
+        scale, PixelsScaleMode);
+    // The custom multiplier's button has the multiplier field beside it.
     auto* customRow = new QHBoxLayout;
-    customRow->addWidget(m_scaleModeButtons[3]);
+    const auto scaleChoices = Preferences::declaration(Key::scaleMode).choices;
+    for (std::size_t index = 0; index < scaleChoices.size(); ++index) {
+        if (scaleChoices[index].value == CustomMultiplierScaleMode)
+            customRow->addWidget(m_scaleModeButtons[qsizetype(index)]);
+        else
+            scaleColumn->addWidget(m_scaleModeButtons[qsizetype(index)]);
+    }
     m_customScaleMultiplierField = controls.textField(Key::customScaleMultiplier, scale);
     m_customScaleMultiplierField->setPlaceholderText(tr("e.g. 0.5"));
     m_customScaleMultiplierField->setAccessibleName(tr("Custom multiplier"));
@@ -78,9 +85,9 @@ PreferencesConversionPane::PreferencesConversionPane(PreferenceControls& control
 
     m_copyFormatPopUp = controls.popUp(Key::measurementCopyType,
         {
-            { 1, QStringLiteral("120, 45") },
-            { 2, QStringLiteral("120 x 45") },
-            { SpaceCopyType, QStringLiteral("120 45") },
+            { "commaSeparated", QStringLiteral("120, 45") },
+            { "xSeparated", QStringLiteral("120 x 45") },
+            { "spaceSeparated", QStringLiteral("120 45") },
         },
         this, SpaceCopyType);
     form->addRow(tr("Copy sizes as:"), m_copyFormatPopUp);
@@ -166,14 +173,14 @@ void PreferencesConversionPane::useScreenPhysicalSize()
     if (!m_millimetresPerPixel)
         return;
     m_controls.setValue(Key::customScaleMultiplier, multiplierText(*m_millimetresPerPixel));
-    m_controls.setValue(Key::scaleMode, qint64(0));
+    m_controls.setValue(Key::scaleMode, CustomMultiplierScaleMode);
 }
 
 void PreferencesConversionPane::_updateMultiplierProblem()
 {
     const Preferences::Value stored = m_controls.value(Key::customScaleMultiplier);
     const QString* text = std::get_if<QString>(&stored);
-    const bool usesMultiplier = m_controls.number(Key::scaleMode) == 0;
+    const bool usesMultiplier = m_controls.number(Key::scaleMode) == CustomMultiplierScaleMode;
     const bool isUnusable = text && !text->trimmed().isEmpty() && ScaleMultiplierValue(*text) == 0;
     if (usesMultiplier && (isUnusable || !text || text->trimmed().isEmpty()))
         m_multiplierProblemLabel->setText(tr("Type a number other than 0; until then lengths show in pixels."));

@@ -18,16 +18,20 @@ namespace {
 
 using Key = Preferences::Key;
 
-// The fixed choices of the expiration; any other positive number of days is
-// typed in the field beside it.
-constexpr qint64 FixedExpirations[] = { 0, -1, 1, 7, 30 };
+// The numbers of days the pop-up offers; any other is typed in the field
+// beside it.
+constexpr qint64 OfferedExpirationDays[] = { 1, 7, 30 };
 constexpr int MaximumExpirationDays = 36500;
 // What the field offers when the user first asks for a number of days.
 constexpr int SuggestedExpirationDays = 14;
 
-bool isFixedExpiration(qint64 value)
+bool isOfferedExpiration(qint64 value)
 {
-    return std::find(std::begin(FixedExpirations), std::end(FixedExpirations), value) != std::end(FixedExpirations);
+    for (const Preferences::Choice& choice : Preferences::declaration(Key::screenshotExpiration).choices) {
+        if (choice.value == value)
+            return true;
+    }
+    return std::find(std::begin(OfferedExpirationDays), std::end(OfferedExpirationDays), value) != std::end(OfferedExpirationDays);
 }
 
 } // namespace
@@ -44,9 +48,9 @@ PreferencesGeneralPane::PreferencesGeneralPane(PreferenceControls& controls, QWi
 
     m_iconModePopUp = controls.popUp(Key::iconMode,
         {
-            { 0, tr("System tray only") },
-            { 1, tr("Task bar only") },
-            { 2, tr("Task bar and system tray") },
+            { "menuBar", tr("System tray only") },
+            { "dock", tr("Task bar only") },
+            { "dockAndMenuBar", tr("Task bar and system tray") },
         },
         this);
     form->addRow(tr("Show Tarvel in:"), m_iconModePopUp);
@@ -66,11 +70,15 @@ PreferencesGeneralPane::PreferencesGeneralPane(PreferenceControls& controls, QWi
     auto* expirationRow = new QHBoxLayout(expiration);
     expirationRow->setContentsMargins(0, 0, 0, 0);
     m_expirationPopUp = new QComboBox(expiration);
-    m_expirationPopUp->addItem(tr("Never"), qint64(0));
-    m_expirationPopUp->addItem(tr("When Tarvel quits"), qint64(-1));
-    m_expirationPopUp->addItem(tr("After 1 day"), qint64(1));
-    m_expirationPopUp->addItem(tr("After 7 days"), qint64(7));
-    m_expirationPopUp->addItem(tr("After 30 days"), qint64(30));
+    // The named values first, then numbers of days.
+    for (const Preferences::Choice& choice : Preferences::declaration(Key::screenshotExpiration).choices) {
+        const QString title = choice.name == QByteArrayView("never") ? tr("Never")
+            : choice.name == QByteArrayView("atQuit")                ? tr("When Tarvel quits")
+                                                                     : QString::fromLatin1(choice.name);
+        m_expirationPopUp->addItem(title, choice.value);
+    }
+    for (const qint64 days : OfferedExpirationDays)
+        m_expirationPopUp->addItem(days == 1 ? tr("After 1 day") : tr("After %1 days").arg(days), days);
     m_expirationPopUp->addItem(tr("After a number of days:"), someDaysItem);
     m_expirationDaysField = new QSpinBox(expiration);
     m_expirationDaysField->setRange(1, MaximumExpirationDays);
@@ -116,7 +124,7 @@ PreferencesGeneralPane::~PreferencesGeneralPane() = default;
 void PreferencesGeneralPane::_updateExpiration()
 {
     const qint64 expiration = m_controls.number(Key::screenshotExpiration);
-    const bool isSomeDays = !isFixedExpiration(expiration) && expiration > 0;
+    const bool isSomeDays = !isOfferedExpiration(expiration) && expiration > 0;
     if (isSomeDays) {
         // Stays silent: only the user's steps are stored.
         const QScopedValueRollback refreshing(m_isRefreshing, true);

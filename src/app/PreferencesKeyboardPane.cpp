@@ -44,9 +44,9 @@ PreferencesKeyboardPane::PreferencesKeyboardPane(PreferenceControls& controls, Q
 
     m_closeKeyPopUp = controls.popUp(Key::closeScreenshotsKey,
         {
-            { 0, tr("Ctrl+W") },
-            { 1, tr("Escape") },
-            { 2, tr("Ctrl+W or Escape") },
+            { "closeCommand", tr("Ctrl+W") },
+            { "escape", tr("Escape") },
+            { "closeCommandAndEscape", tr("Ctrl+W or Escape") },
         },
         top);
     form->addRow(tr("Close the screenshots with:"), m_closeKeyPopUp);

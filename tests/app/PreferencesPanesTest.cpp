@@ -87,14 +87,9 @@ TEST_F(PreferencesWindowTest, EachOrdinaryControlChangesItsSettingAndFollowsOuts
                       && !buttonTitled(conversion->scaleModeButtons(), "Thirds (1/3)")->isChecked(); } },
         { "custom scale", [&] { buttonTitled(conversion->scaleModeButtons(), "Pixels times:")->click(); },
             [&] { return preferences->scaleMode(); }, 0,
+            // An unknown mode measures in pixels, and shows so.
             [&] { preferences->setScaleMode(7); },
-            [&] {
-                for (QAbstractButton* button : conversion->scaleModeButtons()) {
-                    if (button->isChecked())
-                        return false;
-                }
-                return true;
-            } },
+            [&] { return buttonTitled(conversion->scaleModeButtons(), "Pixels (1x)")->isChecked(); } },
         { "copy format", [&] { choose(conversion->copyFormatPopUp(), "120, 45"); },
             [&] { return preferences->measurementCopyType(); }, 1,
             // Any number but 1 and 2 copies with a space.
