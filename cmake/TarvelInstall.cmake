@@ -56,13 +56,18 @@ if(EXISTS ${TARVEL_STATUS_ICON_SVG})
 endif()
 
 # Debian wants the manual page and the package's change log compressed;
-# only the package build asks for that, a plain `cmake --install` keeps the
-# page as it is.
+# only the package build asks for that (and for the programs' compiler
+# notes to go), a plain `cmake --install` keeps the page as it is.
 set(TARVEL_INSTALLED_MANUAL ${CMAKE_INSTALL_MANDIR}/man1/tarvel.1)
 install(CODE "
     if(TARVEL_DEBIAN_LAYOUT)
         set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
         execute_process(COMMAND gzip -9nf \"\${root}/${TARVEL_INSTALLED_MANUAL}\" COMMAND_ERROR_IS_FATAL ANY)
+        # As Debian's own packages are stripped: without the compilers' notes.
+        execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+            \"\${root}/${CMAKE_INSTALL_BINDIR}/tarvel\" COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+            \"\${root}/${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture\" COMMAND_ERROR_IS_FATAL ANY)
         # file(INSTALL) puts DESTDIR in front by itself.
         file(INSTALL \"${TARVEL_DESKTOP_BINARY_DIR}/changelog.Debian\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${TARVEL_INSTALL_DOCDIR}\")
         execute_process(COMMAND gzip -9nf \"\${root}/${TARVEL_INSTALL_DOCDIR}/changelog.Debian\" COMMAND_ERROR_IS_FATAL ANY)

@@ -77,6 +77,8 @@ def check_desktop_entry(prefix):
         "MimeType": "image/png;image/tiff;",
         "Categories": "Graphics;Utility;",
         "StartupNotify": "true",
+        # The windows' WM_CLASS, by which task bars find the entry's icon.
+        "StartupWMClass": "tarvel",
     }
     for key, value in expected.items():
         check(main_group.get(key) == value, "the desktop entry's %s is %r, not %r" % (key, main_group.get(key), value))
