@@ -27,6 +27,7 @@
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "settings/MeasurementText.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
 #include "tools/CursorInfo.h"
@@ -116,18 +117,6 @@ constexpr ToolPickerSegment toolPickerSegments[] = {
     { "ToolbarGrapple", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Grapple (G)") },
     { "ToolbarZoom", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Zoom (Z)") },
 };
-
-// Stored texts are read as numbers leniently: "1.5x" is 1.5, "abc" is 0.
-double leadingNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    int end = 0;
-    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == u'.' || (end == 0 && (trimmed.at(end) == u'-' || trimmed.at(end) == u'+'))))
-        ++end;
-    bool ok = false;
-    const double value = trimmed.left(end).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
 
 void beep()
 {
@@ -248,7 +237,7 @@ void CanvasWindowController::_buildViews()
     int scalePickerWidth = scalePicker->sizeHint().width();
     // The multiplier is read only here: one entered later shows after the
     // next start.
-    if (leadingNumber(m_preferences->customScaleMultiplier()) != 0) {
+    if (ScaleMultiplierValue(m_preferences->customScaleMultiplier()) != 0) {
         scalePicker->setSegmentCount(4);
         scalePicker->setSelectedGradient(Gradient { ColorWithRGB(0xA0FFFF), ColorWithRGB(0xE0FFFF) }, 3);
         scalePicker->setTemplateImage(WindowImages::imageNamed(QStringLiteral("ToolbarCx")), 3);
