@@ -7,17 +7,29 @@ set(TARVEL_DESKTOP_SOURCE_DIR ${PROJECT_SOURCE_DIR}/resources/desktop)
 set(TARVEL_DESKTOP_BINARY_DIR ${PROJECT_BINARY_DIR}/desktop)
 # The documents of the package, named after it as Debian expects.
 set(TARVEL_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tarvel)
-# Named in the manual page.
-set(TARVEL_HELPER_PATH ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tarvel/tarvel-screencapture)
 
 configure_file(${TARVEL_DESKTOP_SOURCE_DIR}/tarvel.desktop.in ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.desktop @ONLY)
 configure_file(${TARVEL_DESKTOP_SOURCE_DIR}/tarvel.metainfo.xml.in ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.metainfo.xml @ONLY)
-configure_file(${TARVEL_DESKTOP_SOURCE_DIR}/tarvel.1.in ${TARVEL_DESKTOP_BINARY_DIR}/tarvel.1 @ONLY)
 configure_file(${TARVEL_DESKTOP_SOURCE_DIR}/copyright.in ${TARVEL_DESKTOP_BINARY_DIR}/copyright @ONLY)
 
 install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/tarvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page names the helper's path, so it is made when the prefix is
+# known: at install time, also for `cmake --install --prefix` and the package.
+if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBEXECDIR})
+    set(helper_path ${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture)
+else()
+    set(helper_path "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture")
+endif()
+install(CODE "
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    set(TARVEL_RELEASE_DATE \"${TARVEL_RELEASE_DATE}\")
+    set(TARVEL_HELPER_PATH \"${helper_path}\")
+    set(manual \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/tarvel.1\")
+    message(STATUS \"Installing: \${manual}\")
+    configure_file(\"${TARVEL_DESKTOP_SOURCE_DIR}/tarvel.1.in\" \"\${manual}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${manual}\")
+")
 install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/copyright DESTINATION ${TARVEL_INSTALL_DOCDIR})
 
 # The icon: the drawing itself for scalable use, and the raster sizes the

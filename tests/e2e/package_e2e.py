@@ -100,7 +100,8 @@ def check_metainfo(prefix):
         check(needle in text, "the metainfo has no " + needle)
 
 
-def check_manual(prefix, manual):
+def check_manual(prefix, manual, installed_prefix):
+    """The page reads cleanly and names the helper where this install put it."""
     path = os.path.join(prefix, manual)
     opener = gzip.open if path.endswith(".gz") else open
     with opener(path, "rt", encoding="utf-8") as file:
@@ -110,7 +111,8 @@ def check_manual(prefix, manual):
     check(result.returncode == 0 and not result.stderr.strip(), "groff warns about the manual page: " + result.stderr)
     for needle in ("\\-\\-help", "\\-\\-version", "\\-\\-capture", "\\-\\-show", "\\-\\-preferences", "\\-\\-quit",
                    "FILE", "$XDG_CONFIG_HOME/tarvel/tarvel.ini", "$XDG_DATA_HOME/tarvel/Screenshots",
-                   "TarvelInDebugger", ".SH EXIT STATUS", '"Tarvel %s"' % VERSION):
+                   "TarvelInDebugger", ".SH EXIT STATUS", '"Tarvel %s"' % VERSION,
+                   os.path.join(installed_prefix, HELPER)):
         check(needle in text, "the manual page does not mention " + needle)
 
 
@@ -217,7 +219,7 @@ def test_package():
         check(not os.path.exists(os.path.join(prefix, "share/man/man1/tarvel.1")), "the manual page is not compressed")
         check_desktop_entry(prefix)
         check_metainfo(prefix)
-        check_manual(prefix, manual)
+        check_manual(prefix, manual, "/usr")
         check_commands(os.path.join(prefix, "bin/tarvel"))
         check_runs(prefix)
     finally:
@@ -231,6 +233,7 @@ def test_install_into_prefix():
         prefix = os.path.join(folder, "some prefix")
         run(["cmake", "--install", BUILD_DIR, "--prefix", prefix])
         check_tree(prefix, "share/man/man1/tarvel.1")
+        check_manual(prefix, "share/man/man1/tarvel.1", prefix)
         check(not os.path.exists(os.path.join(prefix, "share/doc/tarvel/changelog.Debian.gz")),
               "a plain install holds the package's change log")
         check_commands(os.path.join(prefix, "bin/tarvel"))
