@@ -8,6 +8,7 @@ to the installed tarvel."""
 import configparser
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -96,8 +97,15 @@ def check_metainfo(prefix):
     with open(path, encoding="utf-8") as file:
         text = file.read()
     for needle in ("<id>%s</id>" % APP_ID, '<launchable type="desktop-id">%s.desktop</launchable>' % APP_ID,
-                   '<release version="%s"' % VERSION, "<content_rating", "<screenshot ", "canvas-window.png"):
+                   '<release version="%s"' % VERSION, "<content_rating", "<screenshot ", "<summary>",
+                   "<description>"):
         check(needle in text, "the metainfo has no " + needle)
+    # The software centre shows the README's pictures.
+    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as file:
+        pictures = re.findall(r"\]\((docs/[^)]+\.png)\)", file.read())
+    check(pictures, "the README shows no pictures")
+    for picture in pictures:
+        check("/%s</image>" % picture in text, "the metainfo's screenshots leave out " + picture)
 
 
 def check_manual(prefix, manual, installed_prefix):
