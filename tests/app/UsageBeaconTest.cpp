@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QUuid>
 
@@ -260,6 +262,33 @@ TEST_F(UsageBeaconTest, WithoutAUsableAddressNothingIsSentOrScheduled)
         }
     }
     EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(UsageBeaconTest, ASendUnderWayWhenTheApplicationQuitsEndsWithoutASchedule)
+{
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.append(socket);
+    });
+    setSchedule(testNowSeconds - 1);
+    bool finished = false;
+    SendUsageBeacon(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()), false, *m_defaults,
+        [] { return testNow; }, [&finished] { finished = true; });
+    ASSERT_TRUE(test::processEventsUntil([&held] { return !held.isEmpty(); }));
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    // The request was ended, not left to its own timeout.
+    EXPECT_TRUE(test::processEventsUntil([&held] {
+        held.first()->waitForReadyRead(10);
+        return held.first()->state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(schedule().toDouble(), testNowSeconds - 1);
 }
 
 TEST_F(UsageBeaconTest, TheAddressIsAUserDefaultWithoutDefault)
