@@ -5,6 +5,7 @@
 #include "app/LegalNoticesWindow.h"
 #include "app/ProductLinks.h"
 #include "platform/BuildInfo.h"
+#include "platform/SystemVersion.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
@@ -128,10 +129,14 @@ void AboutWindowController::viewAcknowledgements()
 void AboutWindowController::windowDidLoad()
 {
     initializeAboutResources();
-    // Without a title bar: the content fills the whole window, with only a
-    // close button over it (no minimize or zoom), and the background moves
-    // the window.
-    m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    // Only a close button, no minimize or zoom. On newer systems there is no
+    // title bar: the content fills the whole window, the close button sits
+    // over it and the background moves the window.
+    constexpr bool ownCloseButton = !SystemVersion::isLegacySystem();
+    const Qt::WindowFlags titleBar = ownCloseButton
+        ? Qt::WindowFlags(Qt::FramelessWindowHint)
+        : Qt::WindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_window = std::make_unique<QWidget>(nullptr, Qt::Window | titleBar);
     m_window->setObjectName(QStringLiteral("aboutWindow"));
     m_window->setWindowTitle(tr("About Tarvel"));
 
@@ -161,6 +166,7 @@ void AboutWindowController::windowDidLoad()
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch();
     closeRow->addWidget(closeButton);
+    closeButton->setVisible(ownCloseButton);
 
     auto* iconLabel = new QLabel(content);
     iconLabel->setObjectName(QStringLiteral("iconView"));

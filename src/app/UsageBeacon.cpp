@@ -3,6 +3,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/SystemVersion.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -32,9 +33,8 @@ constexpr double waitAfterFailureSeconds = 3600;
 constexpr int transferTimeoutMilliseconds = 30000;
 // 1 January 2001, UTC, in seconds since the Unix epoch.
 constexpr double referenceDateUnixSeconds = 978307200;
-// The operating-system generation sent with the beacon: every Linux system
-// counts as a newer system.
-constexpr long systemGeneration = 10;
+// The operating-system generation sent with the beacon.
+constexpr long systemGeneration = SystemVersion::isLegacySystem() ? 9 : 10;
 
 bool isNumber(const QVariant& value)
 {
