@@ -1,6 +1,10 @@
 #include "window/CanvasWindowChrome.h"
 
+#include "canvasview/CanvasView.h"
 #include "canvasview/DarkStyle.h"
+#include "model/Canvas.h"
+#include "platform/CompositingManager.h"
+#include "platform/ScreenPicture.h"
 #include "canvasview/RulerView.h"
 #include "platform/UserDefaults.h"
 #include "controls/BlackScroller.h"
@@ -19,6 +23,7 @@
 #include "window/CanvasWindowBackdropView.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowRootView.h"
+#include "window/CaptureUnavailableView.h"
 #include "window/CenteringClipView.h"
 #include "window/ContentView.h"
 #include "window/ControllerResources.h"
@@ -27,6 +32,7 @@
 #include "window/ImageButton.h"
 #include "window/LibraryCollectionView.h"
 #include "window/OverlayPanelGeometry.h"
+#include "window/PendingResizeEvents.h"
 #include "window/ScrollView.h"
 #include "window/ShadowView.h"
 #include "window/StoredWindowFrame.h"
@@ -388,6 +394,68 @@ void CanvasWindowChrome::showScaleMode(qint64 mode)
     else if (mode == 0 && m_scalePicker->segmentCount() == 4)
         segment = 3;
     m_scalePicker->setSelectedSegment(segment);
+}
+
+void CanvasWindowChrome::updateBackdrop()
+{
+    if (!m_backdropView || !m_canvasWindow)
+        return;
+    if (CompositingManager::isCompositing()) {
+        m_backdropView->setPicture(QPixmap());
+        return;
+    }
+    // Taken while the overlay is away, so that the picture is of what lies
+    // behind it; a showing over a visible overlay keeps the one it has.
+    if (m_canvasWindow->isVisible())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(m_canvasWindow->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    m_backdropView->setPicture(ScreenPicture::grab(screen));
+}
+
+void CanvasWindowChrome::showCaptureUnavailable(const QString& screenshotPath)
+{
+    if (screenshotPath.isEmpty() || !m_canvasScrollView) {
+        if (m_captureUnavailableView)
+            m_captureUnavailableView->hide();
+        return;
+    }
+    if (!m_captureUnavailableView)
+        m_captureUnavailableView = new CaptureUnavailableView(m_canvasScrollView);
+    m_captureUnavailableView->setReason(CaptureUnavailableView::reasonForScreenshotPath(screenshotPath));
+    m_captureUnavailableView->raise();
+    m_captureUnavailableView->show();
+}
+
+void CanvasWindowChrome::fitMagnification(const Canvas* canvas, const CanvasView* canvasView)
+{
+    if (!canvas || !m_canvasScrollView)
+        return;
+    // Each layout may size views anew, whose own resizes then lay out theirs.
+    PendingResizeEvents::send(m_canvasWindow);
+    if (m_rootView)
+        m_rootView->layoutIfNeeded();
+    if (m_bottomView)
+        m_bottomView->layoutIfNeeded();
+    PendingResizeEvents::send(m_canvasWindow);
+    m_canvasScrollView->tile();
+    const QSizeF canvasSize = canvas->size();
+    QSizeF visible = QSizeF(m_canvasScrollView->contentSize());
+    // Before the window first shows, its views have their frames but the
+    // scroll view may not have laid out its clip view yet.
+    if (visible.isEmpty())
+        visible = QSizeF(m_canvasScrollView->size());
+    if (canvasSize.isEmpty() || visible.isEmpty()) {
+        m_magnificationManager.setMagnification(1);
+        return;
+    }
+    double backingScale = canvasView ? canvasView->backingScaleFactor() : 1;
+    if (m_canvasWindow && m_canvasWindow->screen())
+        backingScale = m_canvasWindow->screen()->devicePixelRatio();
+    const double fit = std::min(visible.width() * backingScale / canvasSize.width(), visible.height() * backingScale / canvasSize.height());
+    const std::vector<double>& levels = MagnificationManager::levelsForSlider();
+    m_magnificationManager.setMagnification(levels.at(size_t(MagnificationManager::indexInArray(levels, fit))));
 }
 
 // MARK: - Views

@@ -12,6 +12,9 @@ namespace tarvel {
 
 class BlackSegmentedControl;
 class BottomShadowView;
+class Canvas;
+class CanvasView;
+class CaptureUnavailableView;
 class CanvasBottomView;
 class CanvasTopBarView;
 class CanvasWindow;
@@ -74,6 +77,15 @@ public:
     // inspector, and the scale picker's segment for the scale mode.
     void showSelectedTool(int index, const Tool* tool);
     void showScaleMode(qint64 mode);
+    // The overlay's picture of the screen behind it, taken while the
+    // window is away (none is needed where a compositor blends the shroud).
+    void updateBackdrop();
+    // Says so over the canvas area when the capture's image cannot be shown;
+    // an empty path takes the message away.
+    void showCaptureUnavailable(const QString& screenshotPath);
+    // The largest magnification of the slider's levels at which the whole
+    // canvas fits into the scroll view.
+    void fitMagnification(const Canvas* canvas, const CanvasView* canvasView);
     // The canvas view in the scroll view; null shows an empty area.
     void setCanvasView(QWidget* canvasView);
 
@@ -138,6 +150,7 @@ private:
     QPointer<BottomShadowView> m_bottomShadow;
     QPointer<GrappleToolOptionsView> m_grappleToolView;
     QPointer<ZoomToolOptionsView> m_zoomToolView;
+    QPointer<CaptureUnavailableView> m_captureUnavailableView;
 };
 
 } // namespace tarvel

@@ -3,89 +3,49 @@
 #include "analysis/Screenshot.h"
 #include "editor/CanvasEditor.h"
 #include "canvasview/CanvasView.h"
-#include "canvasview/DarkStyle.h"
-#include "canvasview/GuideObjectView.h"
-#include "canvasview/LineObjectView.h"
-#include "canvasview/MarqueeObjectView.h"
-#include "canvasview/ObjectViewFactory.h"
-#include "canvasview/RectangleObjectView.h"
-#include "canvasview/ResizeKnobView.h"
-#include "canvasview/RulerView.h"
-#include "controls/BlackScroller.h"
-#include "controls/BlackSegmentedControl.h"
 #include "library/Library.h"
 #include "library/LibraryItem.h"
 #include "model/Canvas.h"
-#include "model/Guide.h"
-#include "model/Line.h"
-#include "model/Marquee.h"
-#include "model/Rectangle.h"
-#include "platform/ApplicationSupport.h"
 #include "platform/CompositingManager.h"
 #include "platform/Log.h"
 #include "platform/Pasteboard.h"
 #include "platform/ScreenPicture.h"
-#include "platform/UndoManager.h"
+#include "editor/KeyEventCharacters.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
 #include "tools/CursorInfo.h"
-#include "tools/GrappleTool.h"
 #include "tools/MagnificationManager.h"
-#include "tools/Tool.h"
-#include "tools/HandTool.h"
-#include "tools/LineTool.h"
-#include "tools/MarqueeTool.h"
 #include "tools/MoveTool.h"
-#include "tools/RectangleTool.h"
-#include "tools/ToolRegistry.h"
 #include "tools/Toolbox.h"
-#include "tools/ZoomTool.h"
-#include "window/BottomShadowView.h"
-#include "window/CanvasBottomView.h"
 #include "window/CanvasTopBarView.h"
+#include "window/CanvasBottomView.h"
 #include "window/CanvasCommands.h"
 #include "window/CanvasWindow.h"
-#include "window/CanvasWindowChrome.h"
 #include "window/CanvasWindowBackdropView.h"
+#include "window/CanvasWindowChrome.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowRootView.h"
 #include "window/CanvasWindowTransitions.h"
 #include "window/CaptureUnavailableView.h"
-#include "window/CenteringClipView.h"
-#include "window/ContentView.h"
-#include "window/ControllerResources.h"
 #include "window/DebuggerEnvironment.h"
 #include "window/GrappleHelpPopover.h"
 #include "window/GrappleToolOptionsView.h"
 #include "window/ImageButton.h"
-#include "editor/KeyEventCharacters.h"
 #include "window/LibraryCollectionView.h"
-#include "window/OverlayPanelGeometry.h"
 #include "window/PendingResizeEvents.h"
 #include "window/ResponderChain.h"
 #include "window/ScrollView.h"
-#include "window/StoredWindowFrame.h"
-#include "window/ShadowView.h"
-#include "window/WindowImages.h"
-#include "window/WindowResizerKnob.h"
-#include "window/ZoomToolOptionsView.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QNativeGestureEvent>
-#include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -95,38 +55,9 @@ namespace tarvel {
 
 namespace {
 
-constexpr double pickerHeight = 25;
-constexpr double inspectorWidth = 260;
-constexpr QSize windowedDefaultSize(800, 600);
-constexpr QSize windowedMinimumContentSize(780, 320);
-// Rendering more than this for an export would need more memory than a
-// canvas view is ever worth.
-constexpr qint64 maximumExportBytes = qint64(1) << 30;
-
-const QString windowFrameKey = QStringLiteral("NSWindow Frame CanvasWindow");
-
-// Stored texts are read as numbers leniently: "1.5x" is 1.5, "abc" is 0.
-double leadingNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    int end = 0;
-    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == u'.' || (end == 0 && (trimmed.at(end) == u'-' || trimmed.at(end) == u'+'))))
-        ++end;
-    bool ok = false;
-    const double value = trimmed.left(end).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
 void beep()
 {
     QApplication::beep();
-}
-
-QWidget* plainDocumentView()
-{
-    auto* view = new QWidget;
-    view->setAttribute(Qt::WA_NoSystemBackground);
-    return view;
 }
 
 } // namespace
@@ -236,41 +167,6 @@ void CanvasWindowController::_updateWindowsForOverlayMode()
 
 // MARK: - Views
 
-CanvasView* CanvasWindowController::canvasView() const
-{
-    return m_editor->canvasView();
-}
-
-Canvas* CanvasWindowController::canvas() const
-{
-    return m_editor->canvas();
-}
-
-const std::shared_ptr<Canvas>& CanvasWindowController::sharedCanvas() const
-{
-    return m_editor->sharedCanvas();
-}
-
-std::shared_ptr<CanvasObject> CanvasWindowController::selectedObject() const
-{
-    return m_editor->selectedObject();
-}
-
-CanvasWindowController::Selection CanvasWindowController::selection() const
-{
-    return m_editor->selection();
-}
-
-int CanvasWindowController::selectedEdge() const
-{
-    return m_editor->selectedEdge();
-}
-
-CanvasObjectView* CanvasWindowController::viewForCanvasObject(const CanvasObject* object) const
-{
-    return m_editor->viewForCanvasObject(object);
-}
-
 bool CanvasWindowController::windowIsOverlay() const
 {
     return m_chrome->isOverlay();
@@ -346,7 +242,7 @@ void CanvasWindowController::toggleVisibility()
     } else if (m_needsFitWhenShown) {
         // Shown while the window was away (an import): fitted again now that
         // the panel has its place on the screen.
-        _fitMagnification();
+        m_chrome->fitMagnification(canvas(), canvasView());
     }
     _showWindow();
 }
@@ -356,7 +252,7 @@ void CanvasWindowController::_showWindow()
     m_shown = true;
     m_hiding = false;
     m_needsFitWhenShown = false;
-    _updateBackdrop();
+    m_chrome->updateBackdrop();
     m_transitions->perform(CanvasWindowTransitions::Step::Show);
     if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
         cursorInfo->setEnabled(true);
@@ -375,24 +271,6 @@ void CanvasWindowController::_showWindow()
     emit windowVisibilityChanged(true);
 }
 
-void CanvasWindowController::_updateBackdrop()
-{
-    if (!m_chrome->backdropView() || !m_chrome->canvasWindow())
-        return;
-    if (CompositingManager::isCompositing()) {
-        m_chrome->backdropView()->setPicture(QPixmap());
-        return;
-    }
-    // Taken while the overlay is away, so that the picture is of what lies
-    // behind it; a showing over a visible overlay keeps the one it has.
-    if (m_chrome->canvasWindow()->isVisible())
-        return;
-    QScreen* screen = QGuiApplication::screenAt(m_chrome->canvasWindow()->geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    m_chrome->backdropView()->setPicture(ScreenPicture::grab(screen));
-}
-
 void CanvasWindowController::activateWindow()
 {
     if (!m_chrome->canvasWindow() || !isWindowVisible())
@@ -403,18 +281,24 @@ void CanvasWindowController::activateWindow()
 
 void CanvasWindowController::hide()
 {
-    saveCurrentLibraryItem();
+    // The frame is read while the window still shows.
     m_chrome->saveWindowFrame();
-    if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
-        cursorInfo->setEnabled(false);
-    Screenshot::clearCache();
     const bool wasShown = m_shown;
-    m_shown = false;
+    _windowWillGoAway();
     m_hiding = true;
     m_transitions->perform(CanvasWindowTransitions::Step::Hide);
     m_hiding = false;
     if (wasShown)
         emit windowVisibilityChanged(false);
+}
+
+void CanvasWindowController::_windowWillGoAway()
+{
+    saveCurrentLibraryItem();
+    if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
+        cursorInfo->setEnabled(false);
+    Screenshot::clearCache();
+    m_shown = false;
 }
 
 void CanvasWindowController::hideIfOverlay()
@@ -436,11 +320,7 @@ void CanvasWindowController::_handleWindowHiddenBehindOurBack()
     // platform close): what hide() does beyond ordering out still happens.
     if (!m_shown || m_hiding)
         return;
-    saveCurrentLibraryItem();
-    if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
-        cursorInfo->setEnabled(false);
-    Screenshot::clearCache();
-    m_shown = false;
+    _windowWillGoAway();
     emit windowVisibilityChanged(false);
 }
 
@@ -493,55 +373,11 @@ void CanvasWindowController::_updateCanvasWithLibraryItem(const std::shared_ptr<
         else
             m_editor->closeCanvas();
         m_chrome->setCanvasView(m_editor->canvasView());
-        _updateCaptureUnavailableView(item, screenshot != nullptr);
+        m_chrome->showCaptureUnavailable(item && !screenshot ? item->screenshotPath() : QString());
         _handleSelectedToolChanged();
     }
-    _fitMagnification();
+    m_chrome->fitMagnification(canvas(), canvasView());
     m_needsFitWhenShown = !isWindowVisible();
-}
-
-void CanvasWindowController::_updateCaptureUnavailableView(const std::shared_ptr<LibraryItem>& item, bool hasScreenshot)
-{
-    if (!item || hasScreenshot || !m_chrome->canvasScrollView()) {
-        if (m_captureUnavailableView)
-            m_captureUnavailableView->hide();
-        return;
-    }
-    if (!m_captureUnavailableView)
-        m_captureUnavailableView = new CaptureUnavailableView(m_chrome->canvasScrollView());
-    m_captureUnavailableView->setReason(CaptureUnavailableView::reasonForScreenshotPath(item->screenshotPath()));
-    m_captureUnavailableView->raise();
-    m_captureUnavailableView->show();
-}
-
-void CanvasWindowController::_fitMagnification()
-{
-    if (!canvas() || !m_chrome->canvasScrollView())
-        return;
-    // Each layout may size views anew, whose own resizes then lay out theirs.
-    PendingResizeEvents::send(m_chrome->canvasWindow());
-    if (m_chrome->rootView())
-        m_chrome->rootView()->layoutIfNeeded();
-    if (m_chrome->bottomView())
-        m_chrome->bottomView()->layoutIfNeeded();
-    PendingResizeEvents::send(m_chrome->canvasWindow());
-    m_chrome->canvasScrollView()->tile();
-    const QSizeF canvasSize = canvas()->size();
-    QSizeF visible = QSizeF(m_chrome->canvasScrollView()->contentSize());
-    // Before the window first shows, its views have their frames but the
-    // scroll view may not have laid out its clip view yet.
-    if (visible.isEmpty())
-        visible = QSizeF(m_chrome->canvasScrollView()->size());
-    if (canvasSize.isEmpty() || visible.isEmpty()) {
-        m_magnificationManager->setMagnification(1);
-        return;
-    }
-    double backingScale = canvasView() ? canvasView()->backingScaleFactor() : 1;
-    if (m_chrome->canvasWindow() && m_chrome->canvasWindow()->screen())
-        backingScale = m_chrome->canvasWindow()->screen()->devicePixelRatio();
-    const double fit = std::min(visible.width() * backingScale / canvasSize.width(), visible.height() * backingScale / canvasSize.height());
-    const std::vector<double>& levels = MagnificationManager::levelsForSlider();
-    m_magnificationManager->setMagnification(levels.at(size_t(MagnificationManager::indexInArray(levels, fit))));
 }
 
 int CanvasWindowController::librarySelectionIndex() const
@@ -634,34 +470,6 @@ bool CanvasWindowController::keyUp(QKeyEvent* event)
 void CanvasWindowController::flagsChanged(QKeyEvent* event)
 {
     m_editor->flagsChanged(event);
-}
-
-void CanvasWindowController::_debugResponderChain()
-{
-    const QString tag = QStringLiteral("CanvasWindowController");
-    logMessage(tag, QStringLiteral("*** Start of responder chain ***"));
-    QObject* responder = ResponderChain::firstResponder();
-    if (responder) {
-        logMessage(tag, QStringLiteral("First: %1").arg(QDebug::toString(responder)));
-        for (responder = ResponderChain::nextResponder(responder); responder; responder = ResponderChain::nextResponder(responder))
-            logMessage(tag, QDebug::toString(responder));
-    }
-    logMessage(tag, QStringLiteral("*** End of responder chain ***"));
-}
-
-void CanvasWindowController::_debugKeyViewLoop()
-{
-    const QString tag = QStringLiteral("CanvasWindowController");
-    logMessage(tag, QStringLiteral("*** Start of key view loop ***"));
-    if (m_chrome->canvasWindow()) {
-        QList<QWidget*> seen;
-        for (QWidget* view = m_chrome->canvasWindow()->nextInFocusChain(); view && view != m_chrome->canvasWindow() && !seen.contains(view);
-             view = view->nextInFocusChain()) {
-            seen.append(view);
-            logMessage(tag, QDebug::toString(view));
-        }
-    }
-    logMessage(tag, QStringLiteral("*** End of key view loop ***"));
 }
 
 // MARK: - Commands
@@ -772,27 +580,6 @@ void CanvasWindowController::deleteSelectedObjects(QObject*)
         beep();
 }
 
-QImage CanvasWindowController::renderedCanvasImage() const
-{
-    CanvasView* view = canvasView();
-    if (!view || view->size().isEmpty())
-        return QImage();
-    view->layoutNow();
-    const double ratio = view->devicePixelRatioF();
-    const QSize pixels(int(std::ceil(view->width() * ratio)), int(std::ceil(view->height() * ratio)));
-    if (qint64(pixels.width()) * pixels.height() * 4 > maximumExportBytes)
-        return QImage();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return QImage();
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    view->render(&painter, QPoint(), QRegion(view->rect()), QWidget::DrawChildren);
-    painter.end();
-    return image;
-}
-
 QString CanvasWindowController::_runSavePanel()
 {
     const QString proposedName = tr("Tarvel Image");
@@ -815,30 +602,6 @@ QString CanvasWindowController::_runSavePanel()
     return dialog.selectedFiles().constFirst();
 }
 
-bool CanvasWindowController::_writeExport(const QString& path, QString* error)
-{
-    const QImage image = renderedCanvasImage();
-    if (image.isNull()) {
-        *error = tr("The canvas is too large to export at this magnification. Zoom out and try again.");
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        *error = tr("The image could not be encoded.");
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 void CanvasWindowController::exportItem(QObject*)
 {
     if (!canvasView()) {
@@ -849,7 +612,7 @@ void CanvasWindowController::exportItem(QObject*)
     if (path.isEmpty())
         return;
     QString error;
-    if (_writeExport(path, &error))
+    if (m_editor->writeCanvasImage(path, &error))
         return;
     logMessage(QStringLiteral("CanvasWindowController"), QStringLiteral("Export to %1 failed: %2").arg(path, error));
     if (!m_savePanelForTesting)

@@ -103,8 +103,8 @@ public:
     // Accessors.
     // The editing of the shown canvas.
     CanvasEditor* editor() const { return m_editor; }
-    Canvas* canvas() const;
-    const std::shared_ptr<Canvas>& sharedCanvas() const;
+    Canvas* canvas() const { return m_editor->canvas(); }
+    const std::shared_ptr<Canvas>& sharedCanvas() const { return m_editor->sharedCanvas(); }
     MagnificationManager* magnificationManager() const { return m_magnificationManager; }
     Toolbox* toolbox() const { return m_toolbox; }
     Preferences* preferences() const { return m_preferences; }
@@ -112,10 +112,10 @@ public:
     std::shared_ptr<LibraryItem> currentLibraryItem() const { return m_currentLibraryItem; }
     // The single selected object, or null with none or several (selection()
     // tells which).
-    std::shared_ptr<CanvasObject> selectedObject() const;
-    Selection selection() const;
-    int selectedEdge() const;
-    CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const;
+    std::shared_ptr<CanvasObject> selectedObject() const { return m_editor->selectedObject(); }
+    Selection selection() const { return m_editor->selection(); }
+    int selectedEdge() const { return m_editor->selectedEdge(); }
+    CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const { return m_editor->viewForCanvasObject(object); }
     bool windowIsOverlay() const;
     // The index of the shown item in the library strip; -1 for none.
     int librarySelectionIndex() const;
@@ -123,7 +123,7 @@ public:
     // The window and the views it is assembled from.
     CanvasWindowChrome* chrome() const { return m_chrome; }
     CanvasWindow* canvasWindow() const;
-    CanvasView* canvasView() const;
+    CanvasView* canvasView() const { return m_editor->canvasView(); }
     CanvasWindowMenu* menu() const;
     CanvasWindowTransitions* transitions() const;
 
@@ -140,9 +140,6 @@ public:
     void setPasteboardForTesting(Pasteboard* pasteboard) { m_pasteboardForTesting = pasteboard; }
     using SavePanel = std::function<QString(QWidget* parent, const QString& proposedName)>;
     void setSavePanelForTesting(SavePanel panel) { m_savePanelForTesting = std::move(panel); }
-    // Renders the canvas view as shown; null when there is none or it is
-    // too large to hold.
-    QImage renderedCanvasImage() const;
 
     // RulerViewDelegate.
     bool rulerViewMouseDownWithEvent(RulerView* rulerView, QMouseEvent* event) override;
@@ -182,29 +179,24 @@ protected:
 
 private:
     friend class CanvasWindowTransitions;
-    friend class CanvasCommands;
 
     void _initialize();
     void _updateWindowsForOverlayMode();
     void _updateCanvasWithLibraryItem(const std::shared_ptr<LibraryItem>& item);
-    // Says so over the canvas area when the item's image cannot be shown.
-    void _updateCaptureUnavailableView(const std::shared_ptr<LibraryItem>& item, bool hasScreenshot);
-    void _fitMagnification();
     void _handleSelectedToolChanged();
     void _handleLibrarySelectionChanged();
     void _handlePreferencesDidChange();
     void _handleApplicationStateChanged(Qt::ApplicationState state);
     void _handleWindowHiddenBehindOurBack();
+    // What every way of the window going away does: the canvas is saved,
+    // the cursor readout stops and the screenshot cache is emptied.
+    void _windowWillGoAway();
     void _makeWindowFirstResponder();
     void _showWindow();
-    void _updateBackdrop();
 
     void _loadNextOrPreviousLibraryItem(int delta);
-    void _debugResponderChain();
-    void _debugKeyViewLoop();
     Pasteboard& _pasteboard() const;
     QString _runSavePanel();
-    bool _writeExport(const QString& path, QString* error);
 
     std::shared_ptr<LibraryItem> m_currentLibraryItem;
     CanvasEditor* m_editor = nullptr;
@@ -214,7 +206,6 @@ private:
     Library* m_library = nullptr;
     UserDefaults* m_defaults = nullptr;
     CanvasWindowChrome* m_chrome = nullptr;
-    QPointer<CaptureUnavailableView> m_captureUnavailableView;
 
     CanvasWindowMenu* m_menu = nullptr;
     std::unique_ptr<CanvasWindowTransitions> m_transitions;
