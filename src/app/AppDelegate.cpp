@@ -441,14 +441,33 @@ void AppDelegate::_updateDockAndMenuBar()
         logMessage(logTag, QStringLiteral("There is no system tray; Tarvel's windows show in the task bar instead"));
     }
     m_taskbarPresence->setShowsWindowsInTaskbar(showsDockIcon);
+    // A tray that starts after Tarvel (both started at login) takes the
+    // icon in by itself; the windows then leave the task bar.
+    if (behaviour.showsStatusItem && !trayAvailable) {
+        if (!m_trayWatchTimer) {
+            m_trayWatchTimer = new QTimer(this);
+            m_trayWatchTimer->setInterval(trayWatchIntervalMilliseconds);
+            connect(m_trayWatchTimer, &QTimer::timeout, this, [this] {
+                if (m_services.isSystemTrayAvailable())
+                    _updateDockAndMenuBar();
+            });
+        }
+        m_trayWatchTimer->start();
+    } else if (m_trayWatchTimer) {
+        m_trayWatchTimer->stop();
+    }
 
     if (!behaviour.showsStatusItem) {
         m_tutorialWindowController.reset();
         delete m_statusItem.data();
         return;
     }
-    if (m_statusItem)
+    if (m_statusItem) {
+        // An arrow that found no tray to point into tries again once there is one.
+        if (trayAvailable && m_tutorialWindowController && !m_tutorialWindowController->window())
+            m_tutorialWindowController->orderInWithStatusItem(m_statusItem);
         return;
+    }
     // Made even without a tray: it moves into one that starts later.
     m_statusItem = new QSystemTrayIcon(QIcon(statusBarIconResource), this);
     m_statusItem->setToolTip(QStringLiteral("Tarvel"));

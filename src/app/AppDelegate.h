@@ -79,6 +79,8 @@ public:
     static IconModeBehaviour iconModeBehaviour(qint64 iconMode, bool allowsQuit);
     // Between two clean-ups of the library.
     static constexpr int periodicUpdateIntervalSeconds = 10800;
+    // How often a tray is looked for while the icon waits for one.
+    static constexpr int trayWatchIntervalMilliseconds = 2000;
     // The user-defaults key that says the tray menu has been opened once.
     static inline const QString didShowArrowKey = QStringLiteral("did-show-arrow");
 
@@ -169,6 +171,7 @@ private:
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QMessageBox> m_settingsMessage;
     QTimer* m_periodicTimer = nullptr;
+    QTimer* m_trayWatchTimer = nullptr;
     NotificationToken m_preferencesToken;
     bool m_hasRunSecondStage = false;
     bool m_hasLoggedMissingTray = false;

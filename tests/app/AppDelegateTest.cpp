@@ -189,7 +189,14 @@ TEST_F(AppDelegateTest, WithoutATrayTheWindowsStayInTheTaskBar)
     AppDelegate& app = start();
     EXPECT_FALSE(app.showsStatusItem());
     EXPECT_TRUE(app.showsDockIcon());
+
+    // A tray that comes later takes the icon, and the windows leave the task bar.
+    trayAvailable = true;
+    EXPECT_TRUE(processEventsUntil([&] { return !app.showsDockIcon(); }, 3 * AppDelegate::trayWatchIntervalMilliseconds));
+    EXPECT_TRUE(app.showsStatusItem());
+
     // The mode that wants neither keeps to its word.
+    trayAvailable = false;
     preferences->setIconMode(3);
     EXPECT_FALSE(app.showsDockIcon());
 }
