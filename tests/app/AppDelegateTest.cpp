@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -422,6 +423,31 @@ TEST_F(AppDelegateTest, LaterStartsOpenFilesShowAndQuit)
     app.menuItemNamed("visitWebsite")->trigger();
     app.menuItemNamed("provideFeedback")->trigger();
     EXPECT_EQ(openedAddresses, (QList<QUrl> { AppDelegate::websiteAddress(), AppDelegate::feedbackAddress() }));
+}
+
+TEST_F(AppDelegateTest, TheImportPanelImportsTheChosenFileWithoutBlocking)
+{
+    AppDelegate& app = start();
+    const QString picture = root + "/chosen.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(qRgb(30, 160, 60));
+    ASSERT_TRUE(image.save(picture, "PNG"));
+
+    app.importImage();
+    QFileDialog* panel = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            panel = dialog;
+    }
+    ASSERT_TRUE(panel) << "no open panel on screen";
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Import Image"));
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(library->items().isEmpty());
+
+    panel->selectFile(picture);
+    static_cast<QDialog*>(panel)->accept();
+    ASSERT_EQ(library->items().size(), 1);
+    EXPECT_TRUE(app.canvasWindowController().isWindowVisible());
 }
 
 } // namespace
