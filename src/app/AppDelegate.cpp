@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationResources.h"
+#include "app/PreferencesWindowController.h"
 #include "app/TaskbarPresence.h"
 #include "app/TutorialWindowController.h"
 #include "library/Library.h"
@@ -110,6 +111,7 @@ AppDelegate::~AppDelegate()
     delete m_statusItem.data();
     m_instanceServer.reset();
     m_captureManager.reset();
+    m_preferencesWindowController.reset();
     m_canvasWindowController.reset();
 }
 
@@ -129,12 +131,12 @@ IconModeBehaviour AppDelegate::iconModeBehaviour(qint64 iconMode, bool allowsQui
 
 QUrl AppDelegate::websiteAddress()
 {
-    return QUrl(QStringLiteral("https://tarvel.org/"));
+    return QUrl(PreferencesWindowController::websiteAddress());
 }
 
 QUrl AppDelegate::feedbackAddress()
 {
-    return QUrl(QStringLiteral("https://tarvel.org/contact/"));
+    return websiteAddress().resolved(QUrl(QStringLiteral("contact/")));
 }
 
 // Start-up and quit --------------------------------------------------------
@@ -214,6 +216,14 @@ CanvasWindowController& AppDelegate::canvasWindowController()
     return *m_canvasWindowController;
 }
 
+PreferencesWindowController& AppDelegate::preferencesWindowController()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_preferencesWindowController)
+        m_preferencesWindowController = std::make_unique<PreferencesWindowController>(m_preferences);
+    return *m_preferencesWindowController;
+}
+
 CaptureManager& AppDelegate::captureManager()
 {
     const std::lock_guard lock(m_lock);
@@ -265,18 +275,10 @@ void AppDelegate::showPreferences()
 {
     if (m_canvasWindowController)
         m_canvasWindowController->hideIfOverlay();
-    if (!m_settingsMessage) {
-        auto* message = new QMessageBox(QMessageBox::Information, tr("Tarvel Settings"),
-            tr("Tarvel keeps its settings in the file %1.").arg(QDir::toNativeSeparators(m_userDefaults.filePath())),
-            QMessageBox::Close);
-        message->setInformativeText(tr("Quit Tarvel before you change the file: it writes its settings back as it quits."));
-        message->setAttribute(Qt::WA_DeleteOnClose);
-        message->setModal(false);
-        m_settingsMessage = message;
-    }
-    m_settingsMessage->show();
-    m_settingsMessage->raise();
-    m_settingsMessage->activateWindow();
+    PreferencesWindowController& controller = preferencesWindowController();
+    controller.showWindow();
+    if (QWidget* window = controller.window())
+        window->activateWindow();
 }
 
 void AppDelegate::showAbout()

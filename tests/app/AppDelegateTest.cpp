@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/PreferencesWindowController.h"
 #include "app/TaskbarPresence.h"
 #include "app/TutorialWindowController.h"
 #include "library/Library.h"
@@ -419,6 +420,15 @@ TEST_F(AppDelegateTest, LaterStartsOpenFilesShowAndQuit)
     EXPECT_EQ(terminations, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(terminations, 1);
+
+    app.menuItemNamed("showPreferences")->trigger();
+    PreferencesWindowController& preferencesWindow = app.preferencesWindowController();
+    ASSERT_TRUE(preferencesWindow.isWindowLoaded());
+    EXPECT_TRUE(preferencesWindow.window()->isVisible());
+    // The same window again, from a later start too.
+    EXPECT_TRUE(app.performCommand(InstanceServer::Command::ShowPreferences));
+    EXPECT_EQ(&app.preferencesWindowController(), &preferencesWindow);
+    EXPECT_FALSE(app.canvasWindowController().isWindowVisible()) << "the overlay stayed over the settings";
 
     app.menuItemNamed("visitWebsite")->trigger();
     app.menuItemNamed("provideFeedback")->trigger();
