@@ -96,9 +96,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    scene::SceneController controller;
-    const auto canvas = Canvas::create(&controller);
-    canvas->setupWithScreenshot(Screenshot::screenshotWithImage(scene::makeApplicationScreenshot(1240, 800)), {});
+    scene::SceneEditor scene;
+    CanvasView* view = scene.editImage(scene::makeApplicationScreenshot(1240, 800));
+    const std::shared_ptr<Canvas> canvas = scene.editor().sharedCanvas();
+    // The demo shows every kind at once, the marquee too.
+    canvas->setGroupNameHidden(Marquee::groupName(), false);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Canvas view"));
@@ -122,19 +124,11 @@ int main(int argc, char** argv)
     grid->addWidget(verticalRuler, 1, 0);
     grid->addWidget(scrollArea, 1, 1);
 
-    auto* view = new CanvasView(canvas);
-    view->setDelegate(&controller);
-    controller.canvasView = view;
     scrollArea->setWidget(view);
     addObjects(*canvas);
     // The selected rectangle's bottom-right knob stands for the window's
     // selected edge.
-    for (const auto& object : canvas->selectedObjects()) {
-        for (ResizeKnobView* knob : controller.knobsFor(object)) {
-            if (knob && knob->edge() == ResizeKnobView::BottomRight)
-                knob->setHighlighted(true);
-        }
-    }
+    scene.editor().setSelectedEdge(ResizeKnobView::BottomRight);
 
     const auto updateRulers = [=] {
         horizontalRuler->setOffset(view->x());

@@ -1,17 +1,7 @@
 #include "CanvasScene.h"
 
-#include "canvasview/CanvasView.h"
-#include "canvasview/GuideObjectView.h"
-#include "canvasview/ObjectViewFactory.h"
-#include "canvasview/LineObjectView.h"
-#include "canvasview/MarqueeObjectView.h"
-#include "canvasview/RectangleObjectView.h"
-#include "canvasview/ResizeKnobView.h"
-#include "model/Canvas.h"
-#include "model/Guide.h"
-#include "model/Line.h"
-#include "model/Marquee.h"
-#include "model/Rectangle.h"
+#include "analysis/Screenshot.h"
+#include "tools/MoveTool.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -142,139 +132,17 @@ QImage makeApplicationScreenshot(int width, int height)
     return image.convertToFormat(QImage::Format_RGBX8888);
 }
 
-CanvasObjectView* SceneController::viewFor(const std::shared_ptr<CanvasObject>& object) const
+SceneEditor::SceneEditor()
+    : m_defaults(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.ini"))))
+    , m_editor(std::make_unique<CanvasEditor>(*m_defaults))
 {
-    const auto found = object ? m_views.find(object->GUID()) : m_views.end();
-    return found == m_views.end() ? nullptr : found->second.data();
+    m_editor->toolbox().setSelectedTool(m_editor->toolbox().moveTool());
 }
 
-const std::vector<QPointer<ResizeKnobView>>& SceneController::knobsFor(const std::shared_ptr<CanvasObject>& object) const
+CanvasView* SceneEditor::editImage(const QImage& image)
 {
-    static const std::vector<QPointer<ResizeKnobView>> none;
-    const auto found = object ? m_knobs.find(object->GUID()) : m_knobs.end();
-    return found == m_knobs.end() ? none : found->second;
-}
-
-void SceneController::canvasDidChangeHiddenGroupNames(Canvas&)
-{
-}
-
-void SceneController::canvasDidAddObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
-{
-    CanvasObjectView* view = ObjectViewFactory::viewForCanvasObject(object);
-    if (!view)
-        return;
-    m_views[object->GUID()] = view;
-    if (canvasView)
-        canvasView->addCanvasObjectView(view);
-}
-
-void SceneController::canvasDidUpdateObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
-{
-    if (canvasView)
-        canvasView->updateCanvasObjectView(viewFor(object));
-}
-
-void SceneController::canvasDidRemoveObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
-{
-    CanvasObjectView* view = viewFor(object);
-    m_views.erase(object->GUID());
-    if (canvasView && view)
-        canvasView->removeCanvasObjectView(view);
-}
-
-void SceneController::canvasDidSelectObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
-{
-    CanvasObjectView* view = viewFor(object);
-    if (!view || !canvasView || m_knobs.count(object->GUID()))
-        return;
-    auto& knobs = m_knobs[object->GUID()];
-    for (int edge : view->resizeKnobEdges()) {
-        auto* knob = new ResizeKnobView;
-        knob->setEdge(edge);
-        knob->setOwningObjectView(view);
-        canvasView->addCanvasObjectView(knob);
-        knobs.push_back(knob);
-    }
-}
-
-void SceneController::canvasDidUnselectObject(Canvas&, const std::shared_ptr<CanvasObject>& object)
-{
-    const auto found = m_knobs.find(object->GUID());
-    if (found == m_knobs.end())
-        return;
-    for (const QPointer<ResizeKnobView>& knob : found->second) {
-        if (knob && canvasView) {
-            knob->setOwningObjectView(nullptr);
-            canvasView->removeCanvasObjectView(knob);
-        }
-    }
-    m_knobs.erase(found);
-}
-
-std::optional<QCursor> SceneController::cursorForCanvasView(CanvasView*)
-{
-    return QCursor(Qt::ArrowCursor);
-}
-
-CanvasObjectView* SceneController::canvasViewDuplicateObjectView(CanvasView* view, CanvasObjectView* objectView)
-{
-    const auto& object = objectView->canvasObject();
-    const auto copy = object ? object->duplicate() : nullptr;
-    if (!copy)
-        return nullptr;
-    view->canvas()->addCanvasObject(copy);
-    return viewFor(copy);
-}
-
-void SceneController::canvasViewObjectViewDoubleClick(CanvasView*, CanvasObjectView*)
-{
-}
-
-void SceneController::canvasViewDidFinalizeNewbornWithView(CanvasView*, CanvasObjectView*)
-{
-}
-
-bool SceneController::canvasViewShouldTrackObjectView(CanvasView*, CanvasObjectView* objectView)
-{
-    const auto line = std::dynamic_pointer_cast<Line>(objectView->canvasObject());
-    return !line || !line->isPreview();
-}
-
-void SceneController::canvasViewWillTrackObjectView(CanvasView* view, CanvasObjectView* objectView)
-{
-    const auto& object = objectView->canvasObject();
-    if (!object || !object->isSelectable())
-        return;
-    view->canvas()->unselectAllObjects();
-    view->canvas()->selectObject(object);
-}
-
-void SceneController::canvasViewDidTrackObjectView(CanvasView*, CanvasObjectView*)
-{
-}
-
-void SceneController::canvasViewMouseMovedWithEvent(CanvasView*, QMouseEvent*)
-{
-}
-
-void SceneController::canvasViewMouseExitedWithEvent(CanvasView*, QEvent*)
-{
-}
-
-bool SceneController::canvasViewMouseDownWithEvent(CanvasView* view, QMouseEvent*)
-{
-    // The move tool: a click on the empty canvas clears the selection.
-    view->canvas()->unselectAllObjects();
-    return false;
-}
-
-void SceneController::canvasViewMouseDraggedWithEvent(CanvasView*, QMouseEvent*)
-{
-}
-
-void SceneController::canvasViewMouseUpWithEvent(CanvasView*, QMouseEvent*)
-{
+    m_editor->editScreenshot(Screenshot::screenshotWithImage(image), {});
+    return m_editor->canvasView();
 }
 
 } // namespace tarvel::scene

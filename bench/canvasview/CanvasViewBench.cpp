@@ -38,22 +38,20 @@ const QImage& bigScreenshot()
 }
 
 struct CanvasFixture {
-    scene::SceneController controller;
-    std::shared_ptr<Canvas> canvas = Canvas::create(&controller);
     QScrollArea scrollArea;
+    scene::SceneEditor scene;
     CanvasView* view = nullptr;
+    Canvas* canvas = nullptr;
 
     explicit CanvasFixture(const QSize& imageSize)
     {
         const QImage image = imageSize == screenshotSize ? bigScreenshot() : bigScreenshot().copy(QRect(QPoint(), imageSize));
-        canvas->setupWithScreenshot(Screenshot::screenshotWithImage(image), {});
+        view = scene.editImage(image);
+        canvas = scene.editor().canvas();
         scrollArea.setFrameShape(QFrame::NoFrame);
         scrollArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea.resize(viewportSize);
-        view = new CanvasView(canvas);
-        view->setDelegate(&controller);
-        controller.canvasView = view;
         scrollArea.setWidget(view);
         scrollArea.show();
         // The distance planes build on worker threads; frames are measured

@@ -1,6 +1,7 @@
 #include "app/KeyEquivalents.h"
 
-#include "window/KeyEventCharacters.h"
+#include "editor/KeyEventCharacters.h"
+#include "window/CanvasCommands.h"
 #include "window/ResponderChain.h"
 
 #include <QGuiApplication>
@@ -10,31 +11,11 @@ namespace tarvel {
 
 QByteArray KeyEquivalents::actionForKey(char16_t character, Qt::KeyboardModifiers modifiers)
 {
+    // The keypad flag counts here: Ctrl with the keypad's keys is no standard key.
     const Qt::KeyboardModifiers relevant = modifiers
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier);
-    if (relevant == Qt::ControlModifier) {
-        switch (character) {
-        case u'c':
-            return "copy";
-        case u'v':
-            return "paste";
-        case u'x':
-            return "cut";
-        case u'z':
-            return "undo";
-        case u'a':
-            return "selectAll";
-        case u'w':
-            return "performClose";
-        case u'm':
-            return "performMiniaturize";
-        default:
-            return QByteArray();
-        }
-    }
-    if (relevant == (Qt::ControlModifier | Qt::ShiftModifier) && character == u'Z')
-        return "redo";
-    return QByteArray();
+    const CanvasCommand* command = CanvasCommands::commandForKey(character, relevant, CommandRouting::ResponderChain);
+    return command ? command->name : QByteArray();
 }
 
 QByteArray KeyEquivalents::actionForKeyEvent(const QKeyEvent* event)

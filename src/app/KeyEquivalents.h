@@ -8,16 +8,18 @@ class QObject;
 
 namespace tarvel {
 
-// The standard key combinations the application object routes itself, and
-// the space bar's release it announces.
+// The standard key combinations the application object routes itself (the
+// commands of the command table that the responder chain carries), and the
+// space bar's release it announces.
 class KeyEquivalents final {
 public:
     KeyEquivalents() = delete;
 
-    // "copy", "paste", "cut", "undo", "selectAll", "performClose" and
-    // "performMiniaturize" for Ctrl with c, v, x, z, a, w and m, "redo" for
-    // Ctrl+Shift+Z; null for any other key or set of modifiers (Ctrl+Alt+C
-    // included), the character being the key as typed with Shift only.
+    // The name of the command whose key it is: "copy", "paste", "cut",
+    // "undo", "selectAll", "performClose" and "performMiniaturize" for Ctrl
+    // with c, v, x, z, a, w and m, "redo" for Ctrl+Shift+Z; null for any other
+    // key or set of modifiers (Ctrl+Alt+C included), the character being the
+    // key as typed with Shift only.
     static QByteArray actionForKey(char16_t character, Qt::KeyboardModifiers modifiers);
     static QByteArray actionForKeyEvent(const QKeyEvent* event);
 

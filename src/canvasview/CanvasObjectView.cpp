@@ -125,9 +125,9 @@ void CanvasObjectView::_forgetDuplicate()
     m_duplicateObjectView = nullptr;
 }
 
-void CanvasObjectView::trackWithEvent(QMouseEvent* event, bool newborn)
+void CanvasObjectView::trackWithEvent(QMouseEvent* event, bool newborn, std::function<void()> completion)
 {
-    _trackWithStartEvent(event, {}, newborn, {});
+    _trackWithStartEvent(event, {}, newborn, std::move(completion));
 }
 
 void CanvasObjectView::_trackWithStartEvent(QMouseEvent* startEvent, const std::vector<QMouseEvent*>& otherEvents,

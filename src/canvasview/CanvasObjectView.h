@@ -68,8 +68,9 @@ public:
 
     // Starts a gesture on this view with the press: the gesture's drags,
     // keys, modifier changes and release then reach the view through the
-    // canvas view until the release. Returns at once.
-    void trackWithEvent(QMouseEvent* event, bool newborn);
+    // canvas view until the release. Returns at once; completion runs when
+    // the gesture is over.
+    void trackWithEvent(QMouseEvent* event, bool newborn, std::function<void()> completion = {});
     // Between the start of a gesture and its end.
     bool isTracking() const { return m_tracking; }
 

@@ -156,14 +156,17 @@ std::optional<QCursor> GrappleTool::cursor() const
     return calculatedIsVertical() ? Cursors::grappleVerticalCursor() : Cursors::grappleHorizontalCursor();
 }
 
+const ToolDescription GrappleTool::description { "grapple", QT_TRANSLATE_NOOP("tarvel::Tool", "Grapple"), "ToolbarGrapple",
+    QT_TRANSLATE_NOOP("tarvel::Tool", "Grapple (G)"), u'g' };
+
 QString GrappleTool::name() const
 {
-    return QStringLiteral("grapple");
+    return QString::fromLatin1(description.name);
 }
 
 char16_t GrappleTool::shortcutKey() const
 {
-    return u'g';
+    return description.shortcutKey;
 }
 
 bool GrappleTool::canSelectCanvasObject(const CanvasObject* object) const

@@ -74,6 +74,8 @@ public:
 
     void writeToDictionary(QVariantMap& dictionary) const override;
     std::optional<QCursor> cursor() const override;
+    static const ToolDescription description;
+
     QString name() const override;
     char16_t shortcutKey() const override;
     // Lines, grapples included.

@@ -27,14 +27,17 @@ std::optional<QCursor> HandTool::cursor() const
     return QCursor(m_active ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
 }
 
+const ToolDescription HandTool::description { "hand", QT_TRANSLATE_NOOP("tarvel::Tool", "Hand"), "ToolbarHand",
+    QT_TRANSLATE_NOOP("tarvel::Tool", "Hand (H, or hold Space)"), u'h' };
+
 QString HandTool::name() const
 {
-    return QStringLiteral("hand");
+    return QString::fromLatin1(description.name);
 }
 
 char16_t HandTool::shortcutKey() const
 {
-    return u'h';
+    return description.shortcutKey;
 }
 
 bool HandTool::canSelectCanvasObject(const CanvasObject*) const

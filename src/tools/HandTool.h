@@ -20,6 +20,8 @@ public:
 
     // The closed hand while scrolling, the open hand otherwise.
     std::optional<QCursor> cursor() const override;
+    static const ToolDescription description;
+
     QString name() const override;
     char16_t shortcutKey() const override;
     bool canSelectCanvasObject(const CanvasObject* object) const override;

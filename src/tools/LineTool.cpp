@@ -27,14 +27,17 @@ std::optional<QCursor> LineTool::cursor() const
     return QCursor(Qt::CrossCursor);
 }
 
+const ToolDescription LineTool::description { "line", QT_TRANSLATE_NOOP("tarvel::Tool", "Line"), "ToolbarLine",
+    QT_TRANSLATE_NOOP("tarvel::Tool", "Line (L)"), u'l' };
+
 QString LineTool::name() const
 {
-    return QStringLiteral("line");
+    return QString::fromLatin1(description.name);
 }
 
 char16_t LineTool::shortcutKey() const
 {
-    return u'l';
+    return description.shortcutKey;
 }
 
 bool LineTool::canSelectCanvasObject(const CanvasObject* object) const

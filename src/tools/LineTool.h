@@ -33,6 +33,8 @@ public:
     static QString newLineKey();
 
     std::optional<QCursor> cursor() const override;
+    static const ToolDescription description;
+
     QString name() const override;
     char16_t shortcutKey() const override;
     // Lines, grapples included.

@@ -12,14 +12,17 @@ std::optional<QCursor> MarqueeTool::cursor() const
     return QCursor(Qt::CrossCursor);
 }
 
+const ToolDescription MarqueeTool::description { "marquee", QT_TRANSLATE_NOOP("tarvel::Tool", "Marquee"), "ToolbarMarquee",
+    QT_TRANSLATE_NOOP("tarvel::Tool", "Marquee (M)"), u'm' };
+
 QString MarqueeTool::name() const
 {
-    return QStringLiteral("marquee");
+    return QString::fromLatin1(description.name);
 }
 
 char16_t MarqueeTool::shortcutKey() const
 {
-    return u'm';
+    return description.shortcutKey;
 }
 
 bool MarqueeTool::canSelectCanvasObject(const CanvasObject*) const

@@ -10,14 +10,17 @@ std::optional<QCursor> MoveTool::cursor() const
     return QCursor(Qt::ArrowCursor);
 }
 
+const ToolDescription MoveTool::description { "move", QT_TRANSLATE_NOOP("tarvel::Tool", "Move"), "ToolbarArrow",
+    QT_TRANSLATE_NOOP("tarvel::Tool", "Move (V)"), u'v' };
+
 QString MoveTool::name() const
 {
-    return QStringLiteral("move");
+    return QString::fromLatin1(description.name);
 }
 
 char16_t MoveTool::shortcutKey() const
 {
-    return u'v';
+    return description.shortcutKey;
 }
 
 bool MoveTool::canSelectCanvasObject(const CanvasObject* object) const

@@ -12,6 +12,8 @@ public:
     using Tool::Tool;
 
     std::optional<QCursor> cursor() const override;
+    static const ToolDescription description;
+
     QString name() const override;
     char16_t shortcutKey() const override;
     bool canSelectCanvasObject(const CanvasObject* object) const override;

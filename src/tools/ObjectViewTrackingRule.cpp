@@ -30,8 +30,10 @@ bool ObjectViewTrackingRule::toolboxLetsObjectViewTrack(const Toolbox& toolbox, 
     if (qobject_cast<const ResizeKnobView*>(view))
         return tool != toolbox.handTool() && tool != toolbox.zoomTool();
     if (const auto* lineView = qobject_cast<const LineObjectView*>(view)) {
+        // A line view whose line is gone, or the grapple's preview, takes no
+        // press.
         const auto line = lineView->line();
-        if (line && line->isPreview())
+        if (!line || line->isPreview())
             return false;
         return tool == moveTool || tool == toolbox.grappleTool() || tool == toolbox.lineTool();
     }

@@ -7,8 +7,8 @@ class Toolbox;
 
 // Which object views may take a press while a tool is selected; a view that
 // may not passes the press on to the canvas view and so to the selected
-// tool. The canvas window controller answers the canvas view's tracking
-// question with it.
+// tool. The canvas editor answers the canvas view's tracking question with
+// it.
 class ObjectViewTrackingRule final {
 public:
     ObjectViewTrackingRule() = delete;

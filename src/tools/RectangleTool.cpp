@@ -12,14 +12,17 @@ std::optional<QCursor> RectangleTool::cursor() const
     return QCursor(Qt::CrossCursor);
 }
 
+const ToolDescription RectangleTool::description { "rectangle", QT_TRANSLATE_NOOP("tarvel::Tool", "Rectangle"), "ToolbarRectangle",
+    QT_TRANSLATE_NOOP("tarvel::Tool", "Rectangle (R)"), u'r' };
+
 QString RectangleTool::name() const
 {
-    return QStringLiteral("rectangle");
+    return QString::fromLatin1(description.name);
 }
 
 char16_t RectangleTool::shortcutKey() const
 {
-    return u'r';
+    return description.shortcutKey;
 }
 
 bool RectangleTool::canSelectCanvasObject(const CanvasObject* object) const

@@ -16,6 +16,18 @@ namespace tarvel {
 class CanvasObject;
 class ToolOwner;
 
+// What the window shows of a tool: its fixed name, its title in the menus,
+// the image and the tool tip of its segment of the tool picker (titles and
+// tips in the translation context "tarvel::Tool"), and its shortcut key,
+// one UTF-16 character or 0 for none.
+struct ToolDescription {
+    const char* name;
+    const char* title;
+    const char* imageName;
+    const char* toolTip;
+    char16_t shortcutKey;
+};
+
 // The base of the seven tools: every hook does nothing, and each tool
 // overrides only what it needs. Mouse events carry positions in the canvas
 // view's own coordinates; tools turn them into canvas points through the

@@ -6,6 +6,7 @@
 #include "MarqueeTool.h"
 #include "MoveTool.h"
 #include "RectangleTool.h"
+#include "ToolRegistry.h"
 #include "ZoomTool.h"
 #include "platform/UserDefaults.h"
 
@@ -51,15 +52,17 @@ Toolbox::Toolbox(UserDefaults& defaults, QObject* parent)
     , m_defaults(defaults)
 {
     const QVariantMap state = m_defaults.dictionaryForKey(defaultsKey());
-    m_moveTool = std::make_unique<MoveTool>(toolDictionary(state, QStringLiteral("move")));
-    m_handTool = std::make_unique<HandTool>(toolDictionary(state, QStringLiteral("hand")));
-    m_marqueeTool = std::make_unique<MarqueeTool>(toolDictionary(state, QStringLiteral("marquee")));
-    m_rectangleTool = std::make_unique<RectangleTool>(toolDictionary(state, QStringLiteral("rectangle")));
-    m_lineTool = std::make_unique<LineTool>(toolDictionary(state, QStringLiteral("line")));
-    m_grappleTool = std::make_unique<GrappleTool>(toolDictionary(state, QStringLiteral("grapple")));
-    m_zoomTool = std::make_unique<ZoomTool>(toolDictionary(state, QStringLiteral("zoom")));
-    m_allTools = { m_moveTool.get(), m_handTool.get(), m_marqueeTool.get(), m_rectangleTool.get(),
-        m_lineTool.get(), m_grappleTool.get(), m_zoomTool.get() };
+    for (const ToolRegistration& registration : ToolRegistry::tools()) {
+        m_tools.push_back(registration.make(toolDictionary(state, QString::fromLatin1(registration.description.name))));
+        m_allTools.push_back(m_tools.back().get());
+    }
+    m_moveTool = toolOfKind<MoveTool>();
+    m_handTool = toolOfKind<HandTool>();
+    m_marqueeTool = toolOfKind<MarqueeTool>();
+    m_rectangleTool = toolOfKind<RectangleTool>();
+    m_lineTool = toolOfKind<LineTool>();
+    m_grappleTool = toolOfKind<GrappleTool>();
+    m_zoomTool = toolOfKind<ZoomTool>();
 
     const QVariant storedName = state.value(selectedToolNameKey());
     if (storedName.typeId() == QMetaType::QString)
@@ -147,10 +150,10 @@ void Toolbox::setSelectedToolName(const QString& name)
 
 void Toolbox::beginTemporaryHand()
 {
-    if (m_selectedTool == m_handTool.get())
+    if (m_selectedTool == m_handTool)
         return;
     m_toolBeforeTemporaryHand = m_selectedTool;
-    setSelectedTool(m_handTool.get());
+    setSelectedTool(m_handTool);
 }
 
 void Toolbox::endTemporaryHand()

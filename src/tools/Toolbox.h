@@ -33,8 +33,6 @@ class Toolbox final : public QObject {
     Q_PROPERTY(QString selectedToolName READ selectedToolName WRITE setSelectedToolName NOTIFY selectedToolChanged)
 
 public:
-    static constexpr int toolCount = 7;
-
     // Reads the stored state from defaults, which must outlive the toolbox.
     explicit Toolbox(UserDefaults& defaults, QObject* parent = nullptr);
     // The same with the user's own store.
@@ -46,16 +44,27 @@ public:
     // The space bar's key-up, posted with no object by the application.
     static QString spaceBarWillGoUpNotification();
 
-    MoveTool* moveTool() const { return m_moveTool.get(); }
-    HandTool* handTool() const { return m_handTool.get(); }
-    MarqueeTool* marqueeTool() const { return m_marqueeTool.get(); }
-    RectangleTool* rectangleTool() const { return m_rectangleTool.get(); }
-    LineTool* lineTool() const { return m_lineTool.get(); }
-    GrappleTool* grappleTool() const { return m_grappleTool.get(); }
-    ZoomTool* zoomTool() const { return m_zoomTool.get(); }
-    // Move, hand, marquee, rectangle, line, grapple, zoom: the order of the
-    // tool picker's segments and of shortcut matching.
+    // The registered tools (ToolRegistry) in their order, which is also the
+    // order of the tool picker's segments and of shortcut matching.
     const std::vector<Tool*>& allTools() const { return m_allTools; }
+    // The tool of that class; null when none is registered.
+    template <typename Kind>
+    Kind* toolOfKind() const
+    {
+        for (Tool* tool : m_allTools) {
+            if (auto* found = qobject_cast<Kind*>(tool))
+                return found;
+        }
+        return nullptr;
+    }
+    // The tools the window and other tools name.
+    MoveTool* moveTool() const { return m_moveTool; }
+    HandTool* handTool() const { return m_handTool; }
+    MarqueeTool* marqueeTool() const { return m_marqueeTool; }
+    RectangleTool* rectangleTool() const { return m_rectangleTool; }
+    LineTool* lineTool() const { return m_lineTool; }
+    GrappleTool* grappleTool() const { return m_grappleTool; }
+    ZoomTool* zoomTool() const { return m_zoomTool; }
 
     // Null until a tool is selected.
     Tool* selectedTool() const { return m_selectedTool; }
@@ -101,13 +110,14 @@ private:
     void _writeState();
 
     UserDefaults& m_defaults;
-    std::unique_ptr<MoveTool> m_moveTool;
-    std::unique_ptr<HandTool> m_handTool;
-    std::unique_ptr<MarqueeTool> m_marqueeTool;
-    std::unique_ptr<RectangleTool> m_rectangleTool;
-    std::unique_ptr<LineTool> m_lineTool;
-    std::unique_ptr<GrappleTool> m_grappleTool;
-    std::unique_ptr<ZoomTool> m_zoomTool;
+    std::vector<std::unique_ptr<Tool>> m_tools;
+    MoveTool* m_moveTool = nullptr;
+    HandTool* m_handTool = nullptr;
+    MarqueeTool* m_marqueeTool = nullptr;
+    RectangleTool* m_rectangleTool = nullptr;
+    LineTool* m_lineTool = nullptr;
+    GrappleTool* m_grappleTool = nullptr;
+    ZoomTool* m_zoomTool = nullptr;
     std::vector<Tool*> m_allTools;
     Tool* m_selectedTool = nullptr;
     Tool* m_toolBeforeTemporaryHand = nullptr;

@@ -40,14 +40,17 @@ std::optional<QCursor> ZoomTool::cursor() const
     return calculatedZoomsIn() ? Cursors::zoomInCursor() : Cursors::zoomOutCursor();
 }
 
+const ToolDescription ZoomTool::description { "zoom", QT_TRANSLATE_NOOP("tarvel::Tool", "Zoom"), "ToolbarZoom",
+    QT_TRANSLATE_NOOP("tarvel::Tool", "Zoom (Z)"), u'z' };
+
 QString ZoomTool::name() const
 {
-    return QStringLiteral("zoom");
+    return QString::fromLatin1(description.name);
 }
 
 char16_t ZoomTool::shortcutKey() const
 {
-    return u'z';
+    return description.shortcutKey;
 }
 
 bool ZoomTool::canSelectCanvasObject(const CanvasObject*) const

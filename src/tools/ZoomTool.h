@@ -23,6 +23,8 @@ public:
 
     void writeToDictionary(QVariantMap& dictionary) const override;
     std::optional<QCursor> cursor() const override;
+    static const ToolDescription description;
+
     QString name() const override;
     char16_t shortcutKey() const override;
     bool canSelectCanvasObject(const CanvasObject* object) const override;

@@ -1,6 +1,7 @@
 #include "window/CanvasWindowController.h"
 
 #include "analysis/Screenshot.h"
+#include "editor/CanvasEditor.h"
 #include "canvasview/CanvasView.h"
 #include "canvasview/DarkStyle.h"
 #include "canvasview/GuideObjectView.h"
@@ -39,11 +40,13 @@
 #include "tools/MarqueeTool.h"
 #include "tools/MoveTool.h"
 #include "tools/RectangleTool.h"
+#include "tools/ToolRegistry.h"
 #include "tools/Toolbox.h"
 #include "tools/ZoomTool.h"
 #include "window/BottomShadowView.h"
 #include "window/CanvasBottomView.h"
 #include "window/CanvasTopBarView.h"
+#include "window/CanvasCommands.h"
 #include "window/CanvasWindow.h"
 #include "window/CanvasWindowBackdropView.h"
 #include "window/CanvasWindowMenu.h"
@@ -57,13 +60,12 @@
 #include "window/GrappleHelpPopover.h"
 #include "window/GrappleToolOptionsView.h"
 #include "window/ImageButton.h"
-#include "window/KeyEventCharacters.h"
+#include "editor/KeyEventCharacters.h"
 #include "window/LibraryCollectionView.h"
 #include "window/OverlayPanelGeometry.h"
 #include "window/PendingResizeEvents.h"
 #include "window/ResponderChain.h"
 #include "window/ScrollView.h"
-#include "window/SelectionArrowKeys.h"
 #include "window/StoredWindowFrame.h"
 #include "window/ShadowView.h"
 #include "window/WindowImages.h"
@@ -103,21 +105,6 @@ constexpr qint64 maximumExportBytes = qint64(1) << 30;
 
 const QString windowFrameKey = QStringLiteral("NSWindow Frame CanvasWindow");
 
-struct ToolPickerSegment {
-    const char* image;
-    const char* toolTip;
-};
-
-constexpr ToolPickerSegment toolPickerSegments[] = {
-    { "ToolbarArrow", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Move (V)") },
-    { "ToolbarHand", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Hand (H, or hold Space)") },
-    { "ToolbarMarquee", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Marquee (M)") },
-    { "ToolbarRectangle", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Rectangle (R)") },
-    { "ToolbarLine", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Line (L)") },
-    { "ToolbarGrapple", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Grapple (G)") },
-    { "ToolbarZoom", QT_TRANSLATE_NOOP("tarvel::CanvasWindowController", "Zoom (Z)") },
-};
-
 void beep()
 {
     QApplication::beep();
@@ -139,7 +126,6 @@ CanvasWindowController::CanvasWindowController(QObject* parent)
 
 CanvasWindowController::CanvasWindowController(Preferences& preferences, Library& library, UserDefaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_liveMagnificationLevel(std::numeric_limits<double>::quiet_NaN())
     , m_preferences(&preferences)
     , m_library(&library)
     , m_defaults(&defaults)
@@ -179,18 +165,15 @@ CanvasWindowController::~CanvasWindowController()
 
 void CanvasWindowController::_initialize()
 {
-    // Every kind registers itself under its group name when first touched;
-    // stored canvases name them before any is made here.
-    (void)Line::groupName();
-    (void)Guide::groupName();
-    (void)Marquee::groupName();
-    (void)Rectangle::groupName();
-
-    m_toolbox = std::make_unique<Toolbox>(*m_defaults);
-    for (Tool* tool : m_toolbox->allTools())
-        tool->setOwner(this);
-    connect(m_toolbox.get(), &Toolbox::selectedToolChanged, this, &CanvasWindowController::_handleSelectedToolChanged);
-    m_magnificationManager = new MagnificationManager(this);
+    m_editor = new CanvasEditor(*m_defaults, this);
+    m_toolbox = &m_editor->toolbox();
+    m_magnificationManager = &m_editor->magnificationManager();
+    connect(m_toolbox, &Toolbox::selectedToolChanged, this, &CanvasWindowController::_handleSelectedToolChanged);
+    connect(m_editor, &CanvasEditor::selectedObjectChanged, this, &CanvasWindowController::selectedObjectChanged);
+    connect(m_editor, &CanvasEditor::hiddenGroupNamesChanged, this, [this] {
+        if (m_menu)
+            m_menu->validate();
+    });
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &CanvasWindowController::_handleApplicationStateChanged);
     m_preferencesObservation = NotificationCenter::defaultCenter().addObserver(PreferencesDidChangeNotification,
@@ -212,10 +195,12 @@ void CanvasWindowController::_initialize()
 void CanvasWindowController::_buildViews()
 {
     auto* toolPicker = new BlackSegmentedControl;
-    toolPicker->setSegmentCount(Toolbox::toolCount);
-    for (int segment = 0; segment < Toolbox::toolCount; ++segment) {
-        toolPicker->setTemplateImage(WindowImages::imageNamed(QString::fromLatin1(toolPickerSegments[segment].image)), segment);
-        toolPicker->setToolTip(tr(toolPickerSegments[segment].toolTip), segment);
+    const std::vector<ToolRegistration>& tools = ToolRegistry::tools();
+    toolPicker->setSegmentCount(int(tools.size()));
+    for (int segment = 0; segment < int(tools.size()); ++segment) {
+        const ToolDescription& tool = tools[size_t(segment)].description;
+        toolPicker->setTemplateImage(WindowImages::imageNamed(QString::fromLatin1(tool.imageName)), segment);
+        toolPicker->setToolTip(QCoreApplication::translate("tarvel::Tool", tool.toolTip), segment);
     }
     toolPicker->setFocusPolicy(Qt::NoFocus);
     toolPicker->resize(toolPicker->sizeHint().width(), int(pickerHeight));
@@ -543,7 +528,37 @@ ScrollView* CanvasWindowController::canvasScrollView() const
 
 CanvasView* CanvasWindowController::canvasView() const
 {
-    return m_canvasView.data();
+    return m_editor->canvasView();
+}
+
+Canvas* CanvasWindowController::canvas() const
+{
+    return m_editor->canvas();
+}
+
+const std::shared_ptr<Canvas>& CanvasWindowController::sharedCanvas() const
+{
+    return m_editor->sharedCanvas();
+}
+
+std::shared_ptr<CanvasObject> CanvasWindowController::selectedObject() const
+{
+    return m_editor->selectedObject();
+}
+
+CanvasWindowController::Selection CanvasWindowController::selection() const
+{
+    return m_editor->selection();
+}
+
+int CanvasWindowController::selectedEdge() const
+{
+    return m_editor->selectedEdge();
+}
+
+CanvasObjectView* CanvasWindowController::viewForCanvasObject(const CanvasObject* object) const
+{
+    return m_editor->viewForCanvasObject(object);
 }
 
 RulerView* CanvasWindowController::horizontalRuler() const
@@ -741,9 +756,9 @@ void CanvasWindowController::_handleWindowHiddenBehindOurBack()
 
 void CanvasWindowController::saveCurrentLibraryItem()
 {
-    if (!m_currentLibraryItem || !m_canvas)
+    if (!m_currentLibraryItem || !canvas())
         return;
-    m_currentLibraryItem->setCanvasDictionary(m_canvas->dictionaryRepresentation());
+    m_currentLibraryItem->setCanvasDictionary(canvas()->dictionaryRepresentation());
 }
 
 bool CanvasWindowController::importFilesAtPaths(const QStringList& paths)
@@ -763,8 +778,7 @@ bool CanvasWindowController::importFilesAtPaths(const QStringList& paths)
 
 void CanvasWindowController::closeUndoEventGroup()
 {
-    if (m_canvas)
-        m_canvas->undoManager()->closeEventGroup();
+    m_editor->closeUndoEventGroup();
 }
 
 void CanvasWindowController::_makeWindowFirstResponder()
@@ -778,58 +792,23 @@ void CanvasWindowController::_makeWindowFirstResponder()
 void CanvasWindowController::_updateCanvasWithLibraryItem(const std::shared_ptr<LibraryItem>& item)
 {
     const std::shared_ptr<const Screenshot> screenshot = item ? item->screenshot() : nullptr;
-    const std::shared_ptr<const Screenshot> current = m_canvas ? m_canvas->screenshot() : nullptr;
+    const std::shared_ptr<const Screenshot> current = canvas() ? canvas()->screenshot() : nullptr;
     if (screenshot != current || (item != m_currentLibraryItem && !screenshot)) {
-        m_GUIDToViewMap.clear();
-        m_GUIDToResizeKnobsMap.clear();
         saveCurrentLibraryItem();
-        m_canvas = item ? Canvas::create(this) : nullptr;
         m_currentLibraryItem = item;
-        m_selectedEdge = 0;
-        m_selectedObject = nullptr;
-        m_selection = Selection::None;
         if (m_libraryCollectionView)
             m_libraryCollectionView->setSelectedItem(item);
-        for (Tool* tool : m_toolbox->allTools())
-            tool->reset();
-
-        if (m_canvas) {
-            // The canvas view takes its picture of the screenshot when it is
-            // made, so the canvas is filled first; the objects it read then
-            // get their views as soon as the view exists.
-            m_canvasView = nullptr;
-            const std::optional<QVariantMap> dictionary = item->canvasDictionary();
-            m_canvas->setupWithScreenshot(screenshot, dictionary.value_or(QVariantMap()));
-            auto* view = new CanvasView(QRectF(), m_canvas);
-            view->setDelegate(this);
-            view->installEventFilter(this);
-            m_watchedCanvasView = view;
-            view->setFocusPolicy(Qt::NoFocus);
-            m_canvasView = view;
-            m_magnificationManager->setCanvasView(view);
+        if (item) {
+            m_editor->editScreenshot(screenshot, item->canvasDictionary().value_or(QVariantMap()));
             if (m_canvasScrollView)
-                m_canvasScrollView->setDocumentView(view);
-            std::vector<CanvasObjectView*> views;
-            for (const auto& object : m_canvas->allCanvasObjects()) {
-                if (m_canvas->isGroupNameHidden(object->kindGroupName()))
-                    continue;
-                if (CanvasObjectView* objectView = ObjectViewFactory::viewForCanvasObject(object)) {
-                    objectView->setFrame(QRectF());
-                    m_GUIDToViewMap.insert(object->GUID(), objectView);
-                    views.push_back(objectView);
-                }
-            }
-            view->addCanvasObjectViews(views);
-            view->sizeToFit();
+                m_canvasScrollView->setDocumentView(m_editor->canvasView());
         } else {
-            m_canvasView = nullptr;
-            m_magnificationManager->setCanvasView(nullptr);
+            m_editor->closeCanvas();
             if (m_canvasScrollView)
                 m_canvasScrollView->setDocumentView(plainDocumentView());
         }
         _updateCaptureUnavailableView(item, screenshot != nullptr);
         _handleSelectedToolChanged();
-        emit selectedObjectChanged();
     }
     _fitMagnification();
     m_needsFitWhenShown = !isWindowVisible();
@@ -851,7 +830,7 @@ void CanvasWindowController::_updateCaptureUnavailableView(const std::shared_ptr
 
 void CanvasWindowController::_fitMagnification()
 {
-    if (!m_canvas || !m_canvasScrollView)
+    if (!canvas() || !m_canvasScrollView)
         return;
     // Each layout may size views anew, whose own resizes then lay out theirs.
     PendingResizeEvents::send(m_canvasWindow);
@@ -861,7 +840,7 @@ void CanvasWindowController::_fitMagnification()
         m_bottomView->layoutIfNeeded();
     PendingResizeEvents::send(m_canvasWindow);
     m_canvasScrollView->tile();
-    const QSizeF canvasSize = m_canvas->size();
+    const QSizeF canvasSize = canvas()->size();
     QSizeF visible = QSizeF(m_canvasScrollView->contentSize());
     // Before the window first shows, its views have their frames but the
     // scroll view may not have laid out its clip view yet.
@@ -871,7 +850,7 @@ void CanvasWindowController::_fitMagnification()
         m_magnificationManager->setMagnification(1);
         return;
     }
-    double backingScale = m_canvasView ? m_canvasView->backingScaleFactor() : 1;
+    double backingScale = canvasView() ? canvasView()->backingScaleFactor() : 1;
     if (m_canvasWindow && m_canvasWindow->screen())
         backingScale = m_canvasWindow->screen()->devicePixelRatio();
     const double fit = std::min(visible.width() * backingScale / canvasSize.width(), visible.height() * backingScale / canvasSize.height());
@@ -899,24 +878,11 @@ void CanvasWindowController::_handleSelectedToolChanged()
 {
     _updateInspector();
     _updateToolPicker();
-    Tool* tool = m_toolbox->selectedTool();
-    if (m_canvas) {
-        m_canvas->setGroupNameHidden(Marquee::groupName(), tool != m_toolbox->marqueeTool());
-        for (const auto& object : m_canvas->selectedObjects()) {
-            if (!tool || !tool->canSelectCanvasObject(object.get()))
-                m_canvas->unselectObject(object);
-        }
-    }
-    if (m_canvasView)
-        m_canvasView->invalidateCursors();
 }
 
 void CanvasWindowController::_handlePreferencesDidChange()
 {
-    for (const auto& view : std::as_const(m_GUIDToViewMap)) {
-        if (view)
-            view->preferencesDidChange();
-    }
+    m_editor->preferencesDidChange();
     _updateScalePicker();
     if (m_preferences->usesOverlayWindow() != m_windowIsOverlay) {
         const bool wasShown = m_shown;
@@ -983,278 +949,11 @@ void CanvasWindowController::_updateScalePicker()
     m_scalePicker->setSelectedSegment(segment);
 }
 
-void CanvasWindowController::_updateSelectedObject()
-{
-    const Canvas::ObjectList selected = m_canvas ? m_canvas->selectedObjects() : Canvas::ObjectList();
-    if (selected.size() == 1) {
-        m_selectedObject = selected.front();
-        m_selection = Selection::Single;
-    } else {
-        m_selectedObject = nullptr;
-        m_selection = selected.empty() ? Selection::None : Selection::Multiple;
-    }
-    emit selectedObjectChanged();
-}
-
-void CanvasWindowController::_updateSelectedEdge(int edge)
-{
-    const Canvas::ObjectList selected = m_canvas ? m_canvas->selectedObjects() : Canvas::ObjectList();
-    if (selected.size() != 1) {
-        if (edge == 0)
-            m_selectedEdge = 0;
-        return;
-    }
-    m_selectedEdge = edge;
-    const std::shared_ptr<CanvasObject>& object = selected.front();
-    for (const QPointer<ResizeKnobView>& knob : m_GUIDToResizeKnobsMap.value(object->GUID())) {
-        if (!knob)
-            continue;
-        const CanvasObjectView* owner = knob->owningObjectView();
-        knob->setHighlighted(knob->edge() == m_selectedEdge && owner && owner->canvasObject() == object);
-    }
-}
-
-// MARK: - Canvas delegate
-
-void CanvasWindowController::canvasDidAddObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
-{
-    if (&canvas != m_canvas.get() || !object || !m_canvasView)
-        return;
-    CanvasObjectView* view = ObjectViewFactory::viewForCanvasObject(object);
-    if (!view)
-        return;
-    view->setFrame(QRectF());
-    m_GUIDToViewMap.insert(object->GUID(), view);
-    m_canvasView->addCanvasObjectView(view);
-}
-
-void CanvasWindowController::canvasDidUpdateObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
-{
-    if (&canvas != m_canvas.get() || !object || !m_canvasView)
-        return;
-    if (CanvasObjectView* view = m_GUIDToViewMap.value(object->GUID()))
-        m_canvasView->updateCanvasObjectView(view);
-}
-
-void CanvasWindowController::canvasDidRemoveObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
-{
-    if (&canvas != m_canvas.get() || !object || !m_canvasView)
-        return;
-    if (CanvasObjectView* view = m_GUIDToViewMap.value(object->GUID()))
-        m_canvasView->removeCanvasObjectView(view);
-}
-
-void CanvasWindowController::canvasDidSelectObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
-{
-    if (&canvas != m_canvas.get() || !object)
-        return;
-    const QString GUID = object->GUID();
-    CanvasObjectView* view = m_GUIDToViewMap.value(GUID);
-    if (!m_GUIDToResizeKnobsMap.contains(GUID) && view && m_canvasView) {
-        std::vector<QPointer<ResizeKnobView>> knobs;
-        for (int edge : view->resizeKnobEdges()) {
-            auto* knob = new ResizeKnobView;
-            knob->setFrame(QRectF());
-            knob->setEdge(edge);
-            knob->setOwningObjectView(view);
-            m_canvasView->addCanvasObjectView(knob);
-            knobs.emplace_back(knob);
-        }
-        m_GUIDToResizeKnobsMap.insert(GUID, knobs);
-    }
-    _updateSelectedEdge(0);
-    _updateSelectedObject();
-}
-
-void CanvasWindowController::canvasDidUnselectObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
-{
-    if (&canvas != m_canvas.get() || !object)
-        return;
-    _updateSelectedEdge(0);
-    _removeKnobsOfObject(object->GUID());
-    _updateSelectedObject();
-}
-
-void CanvasWindowController::_removeKnobsOfObject(const QString& GUID)
-{
-    const std::vector<QPointer<ResizeKnobView>> knobs = m_GUIDToResizeKnobsMap.take(GUID);
-    for (const QPointer<ResizeKnobView>& knob : knobs) {
-        if (!knob)
-            continue;
-        knob->setOwningObjectView(nullptr);
-        if (m_canvasView)
-            m_canvasView->removeCanvasObjectView(knob);
-    }
-}
-
-void CanvasWindowController::canvasDidChangeHiddenGroupNames(Canvas& canvas)
-{
-    if (&canvas != m_canvas.get())
-        return;
-    if (m_toolbox->selectedTool() == m_toolbox->grappleTool())
-        m_toolbox->grappleTool()->updatePreviewGrapple();
-    if (m_menu)
-        m_menu->validate();
-}
-
-// MARK: - Canvas view delegate
-
-std::optional<QCursor> CanvasWindowController::cursorForCanvasView(CanvasView*)
-{
-    Tool* tool = m_toolbox->selectedTool();
-    return tool ? tool->cursor() : std::nullopt;
-}
-
-CanvasObjectView* CanvasWindowController::canvasViewDuplicateObjectView(CanvasView* canvasView, CanvasObjectView* objectView)
-{
-    if (!canvasView || !objectView || !objectView->canvasObject())
-        return nullptr;
-    const std::shared_ptr<CanvasObject> copy = objectView->canvasObject()->duplicate();
-    if (!copy || !canvasView->canvas())
-        return nullptr;
-    canvasView->canvas()->addCanvasObject(copy);
-    return viewForCanvasObject(copy.get());
-}
-
-void CanvasWindowController::canvasViewObjectViewDoubleClick(CanvasView*, CanvasObjectView* objectView)
-{
-    auto* knob = qobject_cast<ResizeKnobView*>(objectView);
-    if (!knob || !knob->owningObjectView())
-        return;
-    m_selectedObject = knob->owningObjectView()->canvasObject();
-    m_selection = m_selectedObject ? Selection::Single : Selection::None;
-    emit selectedObjectChanged();
-    _updateSelectedEdge(knob->edge());
-}
-
-void CanvasWindowController::canvasViewDidFinalizeNewbornWithView(CanvasView*, CanvasObjectView* objectView)
-{
-    if (m_toolbox->selectedTool() == m_toolbox->grappleTool() || !objectView || !m_canvas)
-        return;
-    const std::shared_ptr<CanvasObject> object = objectView->canvasObject();
-    if (!std::dynamic_pointer_cast<Rectangle>(object) && !std::dynamic_pointer_cast<Line>(object))
-        return;
-    m_canvas->unselectAllObjects();
-    m_canvas->selectObject(object);
-}
-
-bool CanvasWindowController::canvasViewShouldTrackObjectView(CanvasView*, CanvasObjectView* objectView)
-{
-    const Tool* tool = m_toolbox->selectedTool();
-    if (!tool || !objectView)
-        return false;
-    if (qobject_cast<GuideObjectView*>(objectView))
-        return tool == m_toolbox->moveTool();
-    if (qobject_cast<MarqueeObjectView*>(objectView))
-        return tool == m_toolbox->marqueeTool();
-    if (qobject_cast<ResizeKnobView*>(objectView))
-        return tool != m_toolbox->handTool() && tool != m_toolbox->zoomTool();
-    if (auto* lineView = qobject_cast<LineObjectView*>(objectView)) {
-        const auto line = lineView->line();
-        if (!line || line->isPreview())
-            return false;
-        return tool == m_toolbox->moveTool() || tool == m_toolbox->grappleTool() || tool == m_toolbox->lineTool();
-    }
-    if (qobject_cast<RectangleObjectView*>(objectView))
-        return tool == m_toolbox->moveTool() || tool == m_toolbox->rectangleTool();
-    return false;
-}
-
-void CanvasWindowController::canvasViewWillTrackObjectView(CanvasView*, CanvasObjectView* objectView)
-{
-    const Tool* tool = m_toolbox->selectedTool();
-    if (!tool || !objectView || !m_canvas)
-        return;
-    const std::shared_ptr<CanvasObject> object = objectView->canvasObject();
-    if (!object || !tool->canSelectCanvasObject(object.get()) || !object->isSelectable())
-        return;
-    m_canvas->unselectAllObjects();
-    m_canvas->selectObject(object);
-}
-
-void CanvasWindowController::canvasViewDidTrackObjectView(CanvasView*, CanvasObjectView*)
-{
-}
-
-void CanvasWindowController::canvasViewMouseMovedWithEvent(CanvasView*, QMouseEvent* event)
-{
-    if (Tool* tool = m_toolbox->selectedTool())
-        tool->mouseMovedWithEvent(event);
-}
-
-void CanvasWindowController::canvasViewMouseExitedWithEvent(CanvasView*, QEvent* event)
-{
-    if (Tool* tool = m_toolbox->selectedTool())
-        tool->mouseExitedWithEvent(event);
-}
-
-bool CanvasWindowController::canvasViewMouseDownWithEvent(CanvasView*, QMouseEvent* event)
-{
-    Tool* tool = m_toolbox->selectedTool();
-    return tool && tool->mouseDownWithEvent(event);
-}
-
-void CanvasWindowController::canvasViewMouseDraggedWithEvent(CanvasView*, QMouseEvent* event)
-{
-    if (Tool* tool = m_toolbox->selectedTool())
-        tool->mouseDraggedWithEvent(event);
-}
-
-void CanvasWindowController::canvasViewMouseUpWithEvent(CanvasView*, QMouseEvent* event)
-{
-    if (Tool* tool = m_toolbox->selectedTool())
-        tool->mouseUpWithEvent(event);
-}
-
-// MARK: - Tool owner
-
-CanvasObjectView* CanvasWindowController::viewForCanvasObject(const CanvasObject* object) const
-{
-    if (!object)
-        return nullptr;
-    return m_GUIDToViewMap.value(object->GUID()).data();
-}
-
-void CanvasWindowController::zoomWithDirection(int direction, QMouseEvent* event)
-{
-    m_magnificationManager->zoomWithDirection(direction, event);
-}
-
-bool CanvasWindowController::isToolSelected(const Tool* tool) const
-{
-    return tool && m_toolbox->selectedTool() == tool;
-}
-
 // MARK: - Rulers, content views, knob
 
 bool CanvasWindowController::rulerViewMouseDownWithEvent(RulerView* rulerView, QMouseEvent* event)
 {
-    if (!m_canvas || !m_canvasView || !rulerView || !event)
-        return false;
-    const std::shared_ptr<Guide> guide = Guide::guideVertical(rulerView == m_verticalRuler);
-    m_canvas->addCanvasObject(guide);
-    CanvasObjectView* view = viewForCanvasObject(guide.get());
-    if (!view)
-        return false;
-    const std::unique_ptr<QMouseEvent> converted = m_canvasView->convertedMouseEvent(event, rulerView);
-    view->trackWithEvent(converted.get(), true);
-
-    // The guide is dragged until the button goes up; once the gesture is
-    // over, a guide dropped on the canvas switches to the move tool.
-    delete m_guideGestureWatch.data();
-    auto* watch = new QTimer(this);
-    watch->setInterval(15);
-    const QPointer<CanvasObjectView> guardedView(view);
-    connect(watch, &QTimer::timeout, this, [this, watch, guardedView, guide] {
-        if (guardedView && guardedView->isTracking())
-            return;
-        watch->stop();
-        watch->deleteLater();
-        if (guide->isValid() && guide->canvas() == m_canvas)
-            m_toolbox->setSelectedToolName(m_toolbox->moveTool()->name());
-    });
-    watch->start();
-    m_guideGestureWatch = watch;
+    m_editor->dragGuideFromRuler(rulerView, event, rulerView == m_verticalRuler);
     return false;
 }
 
@@ -1301,105 +1000,11 @@ bool CanvasWindowController::keyDown(QKeyEvent* event)
     if (!event)
         return false;
     const char16_t character = KeyEventCharacters::characterIgnoringModifiers(event);
-    const Qt::KeyboardModifiers modifiers = KeyEventCharacters::modifierSet(event);
-
-    if (character == u' ') {
-        if (!event->isAutoRepeat())
-            m_toolbox->beginTemporaryHand();
-        return true;
-    }
-    if (modifiers == Qt::NoModifier) {
-        if (Tool* tool = m_toolbox->toolForShortcutEvent(event)) {
-            m_toolbox->setSelectedToolName(tool->name());
-            return true;
-        }
-        if (character == KeyEventCharacters::backspace || character == KeyEventCharacters::deleteCharacter)
-            return _deleteSelectedObjects();
-        if (character == u'1' || character == u'2' || character == u'3') {
-            m_preferences->setScaleMode(character - u'0');
-            return true;
-        }
-        if (KeyEventCharacters::isArrow(character))
-            return _moveSelectionWithArrowKey(character, 1);
+    const CanvasCommand* command
+        = CanvasCommands::commandForKey(character, KeyEventCharacters::modifierSet(event), CommandRouting::Window);
+    if (!command || !command->handler)
         return false;
-    }
-    if (modifiers == Qt::ShiftModifier) {
-        if (KeyEventCharacters::isArrow(character))
-            return _moveSelectionWithArrowKey(character, 10);
-        return false;
-    }
-    if (modifiers == Qt::ControlModifier) {
-        switch (character) {
-        case u'+':
-        case u'=':
-            m_magnificationManager->zoomIn();
-            return true;
-        case u'-':
-            m_magnificationManager->zoomOut();
-            return true;
-        case u';':
-            toggleGuides(nullptr);
-            return true;
-        case u'd':
-            _duplicateCurrentSelection();
-            return true;
-        case u's':
-            exportItem(nullptr);
-            return true;
-        case KeyEventCharacters::backspace:
-        case KeyEventCharacters::deleteCharacter:
-            deleteSelectedLibraryItem(nullptr);
-            return true;
-        default:
-            break;
-        }
-        if (character >= u'1' && character <= u'8') {
-            m_magnificationManager->setMagnification(double(character - u'0'));
-            return true;
-        }
-        if (KeyEventCharacters::isArrow(character))
-            return _selectEdgeWithArrowKey(character);
-        return false;
-    }
-    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        switch (character) {
-        case u'+':
-            m_magnificationManager->zoomIn();
-            return true;
-        case u'_':
-            m_magnificationManager->zoomOut();
-            return true;
-        case u'{':
-            loadPreviousLibraryItem(nullptr);
-            return true;
-        case u'}':
-            loadNextLibraryItem(nullptr);
-            return true;
-        default:
-            return false;
-        }
-    }
-    if (modifiers == (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        switch (character) {
-        case u'a':
-            if (const QString folder = ApplicationSupport::folderPath(); !folder.isEmpty())
-                Workspace::openFile(folder);
-            return true;
-        case u'd':
-            if (m_canvas)
-                m_canvas->dumpDistanceMaps();
-            return true;
-        case u'k':
-            _debugKeyViewLoop();
-            return true;
-        case u'r':
-            _debugResponderChain();
-            return true;
-        default:
-            return false;
-        }
-    }
-    return false;
+    return command->handler(*this, CommandInvocation { event, character, nullptr });
 }
 
 bool CanvasWindowController::keyUp(QKeyEvent* event)
@@ -1415,69 +1020,7 @@ bool CanvasWindowController::keyUp(QKeyEvent* event)
 
 void CanvasWindowController::flagsChanged(QKeyEvent* event)
 {
-    if (m_canvasView)
-        m_canvasView->invalidateCursors();
-    if (Tool* tool = m_toolbox->selectedTool())
-        tool->flagsChangedWithEvent(event);
-}
-
-bool CanvasWindowController::_moveSelectionWithArrowKey(char16_t arrow, double delta)
-{
-    if (m_selection != Selection::Single || !m_selectedObject)
-        return false;
-    m_selectedObject->setRect(SelectionArrowKeys::rectByApplyingArrowKey(m_selectedObject->rect(), arrow, delta, m_selectedEdge));
-    return true;
-}
-
-int CanvasWindowController::_edgeOfRectangleByApplyingArrowKey(char16_t arrow, int edge) const
-{
-    return SelectionArrowKeys::edgeOfRectangleByApplyingArrowKey(arrow, edge);
-}
-
-bool CanvasWindowController::_selectEdgeWithArrowKey(char16_t arrow)
-{
-    if (!m_canvas || m_canvas->selectedObjects().size() != 1)
-        return false;
-    const std::shared_ptr<CanvasObject> object = m_canvas->selectedObjects().front();
-    int edge = 0;
-    if (std::dynamic_pointer_cast<Rectangle>(object)) {
-        edge = _edgeOfRectangleByApplyingArrowKey(arrow, m_selectedEdge);
-    } else if (auto line = std::dynamic_pointer_cast<Line>(object)) {
-        edge = SelectionArrowKeys::edgeOfLineByApplyingArrowKey(arrow, line->isVertical());
-        if (edge < 0)
-            return false;
-    }
-    _updateSelectedEdge(edge);
-    return true;
-}
-
-bool CanvasWindowController::_duplicateCurrentSelection()
-{
-    if (!m_canvas)
-        return false;
-    std::shared_ptr<CanvasObject> last;
-    for (const auto& object : m_canvas->selectedObjects()) {
-        std::shared_ptr<CanvasObject> copy = object->duplicate();
-        if (!copy)
-            continue;
-        copy->setRect(copy->rect().translated(10, 10));
-        m_canvas->addCanvasObject(copy);
-        last = copy;
-    }
-    if (!last)
-        return false;
-    m_canvas->unselectAllObjects();
-    m_canvas->selectObject(last);
-    return true;
-}
-
-bool CanvasWindowController::_deleteSelectedObjects()
-{
-    if (!m_canvas || m_canvas->selectedObjects().empty())
-        return false;
-    for (const auto& object : m_canvas->selectedObjects())
-        m_canvas->removeCanvasObject(object);
-    return true;
+    m_editor->flagsChanged(event);
 }
 
 void CanvasWindowController::_debugResponderChain()
@@ -1508,31 +1051,6 @@ void CanvasWindowController::_debugKeyViewLoop()
     logMessage(tag, QStringLiteral("*** End of key view loop ***"));
 }
 
-void CanvasWindowController::beginGestureWithEvent(QNativeGestureEvent* event)
-{
-    m_liveMagnificationLevel = std::numeric_limits<double>::quiet_NaN();
-    if (!event || !m_canvasView || !m_canvas)
-        return;
-    const QPointF point = m_canvasView->canvasPointForPoint(
-        m_canvasView->convertFromWidget(m_canvasView->mapFromGlobal(event->globalPosition())));
-    const QSizeF size = m_canvas->size();
-    if (point.x() < 0 || point.y() < 0 || point.x() >= size.width() || point.y() >= size.height())
-        return;
-    m_liveMagnificationLevel = m_magnificationManager->magnification();
-    m_liveMagnificationPoint = point;
-}
-
-void CanvasWindowController::magnifyWithEvent(QNativeGestureEvent* event)
-{
-    if (!event || std::isnan(m_liveMagnificationLevel) || !m_canvasView)
-        return;
-    m_liveMagnificationLevel = (event->value() + 1) * m_liveMagnificationLevel;
-    const std::vector<double>& levels = MagnificationManager::levelsForSlider();
-    const double level = levels.at(size_t(MagnificationManager::indexInArray(levels, m_liveMagnificationLevel)));
-    m_canvasView->setMagnificationPinnedAtCanvasPoint(level, m_liveMagnificationPoint);
-    m_magnificationManager->setMagnification(level);
-}
-
 // MARK: - Commands
 
 Pasteboard& CanvasWindowController::_pasteboard() const
@@ -1542,37 +1060,19 @@ Pasteboard& CanvasWindowController::_pasteboard() const
 
 void CanvasWindowController::copy(QObject*)
 {
-    std::shared_ptr<CanvasObject> object = m_selection == Selection::Single ? m_selectedObject : nullptr;
-    if (m_canvas && m_toolbox->selectedTool() == m_toolbox->marqueeTool()) {
-        const Canvas::ObjectList marquees = m_canvas->canvasObjectsWithGroupName(Marquee::groupName());
-        object = marquees.empty() ? nullptr : marquees.back();
-    }
-    Pasteboard& pasteboard = _pasteboard();
-    if (object && object->writeToPasteboard(pasteboard))
-        return;
-    const std::shared_ptr<const Screenshot> screenshot = m_canvas ? m_canvas->screenshot() : nullptr;
-    if (!screenshot || screenshot->image().isNull()) {
+    if (!m_editor->copy(_pasteboard()))
         beep();
-        return;
-    }
-    // One image point per screenshot pixel.
-    QImage image = screenshot->image();
-    image.setDevicePixelRatio(1);
-    pasteboard.clearContents();
-    pasteboard.writeImage(image);
 }
 
 void CanvasWindowController::undo(QObject*)
 {
-    UndoManager* undoManager = m_canvas ? m_canvas->undoManager() : nullptr;
-    if (!undoManager || !undoManager->undo())
+    if (!m_editor->undo())
         beep();
 }
 
 void CanvasWindowController::redo(QObject*)
 {
-    UndoManager* undoManager = m_canvas ? m_canvas->undoManager() : nullptr;
-    if (!undoManager || !undoManager->redo())
+    if (!m_editor->redo())
         beep();
 }
 
@@ -1645,37 +1145,23 @@ void CanvasWindowController::zoomTo(QObject* sender)
 
 void CanvasWindowController::toggleGuides(QObject*)
 {
-    if (!m_canvas)
-        return;
-    m_canvas->setGroupNameHidden(Guide::groupName(), !m_canvas->isGroupNameHidden(Guide::groupName()));
-}
-
-bool CanvasWindowController::validateMenuItem(QAction* item)
-{
-    if (!item || !m_menu)
-        return true;
-    if (item == m_menu->actionNamed("toggleGuides")) {
-        const bool hidden = m_canvas && m_canvas->isGroupNameHidden(Guide::groupName());
-        item->setText(hidden ? tr("Show Guides") : tr("Hide Guides"));
-    }
-    item->setEnabled(true);
-    return true;
+    m_editor->toggleGuides();
 }
 
 void CanvasWindowController::duplicate(QObject*)
 {
-    _duplicateCurrentSelection();
+    m_editor->duplicateSelection();
 }
 
 void CanvasWindowController::deleteSelectedObjects(QObject*)
 {
-    if (!_deleteSelectedObjects())
+    if (!m_editor->deleteSelectedObjects())
         beep();
 }
 
 QImage CanvasWindowController::renderedCanvasImage() const
 {
-    CanvasView* view = m_canvasView;
+    CanvasView* view = canvasView();
     if (!view || view->size().isEmpty())
         return QImage();
     view->layoutNow();
@@ -1742,7 +1228,7 @@ bool CanvasWindowController::_writeExport(const QString& path, QString* error)
 
 void CanvasWindowController::exportItem(QObject*)
 {
-    if (!m_canvasView) {
+    if (!canvasView()) {
         beep();
         return;
     }
@@ -1788,12 +1274,12 @@ bool CanvasWindowController::windowCancelOperation(CanvasWindow* window, QObject
         _makeWindowFirstResponder();
         return true;
     }
-    if (m_selectedEdge != 0) {
-        _updateSelectedEdge(0);
+    if (m_editor->selectedEdge() != 0) {
+        m_editor->setSelectedEdge(0);
         return true;
     }
-    if (m_canvas && !m_canvas->selectedObjects().empty()) {
-        m_canvas->unselectAllObjects();
+    if (canvas() && !canvas()->selectedObjects().empty()) {
+        canvas()->unselectAllObjects();
         return true;
     }
     const qint64 key = m_preferences->closeScreenshotsKey();
@@ -1852,14 +1338,6 @@ bool CanvasWindowController::eventFilter(QObject* watched, QEvent* event)
         default:
             return false;
         }
-    }
-    if (event->type() == QEvent::NativeGesture && watched == m_watchedCanvasView.data()) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        if (gesture->gestureType() == Qt::BeginNativeGesture)
-            beginGestureWithEvent(gesture);
-        else if (gesture->gestureType() == Qt::ZoomNativeGesture)
-            magnifyWithEvent(gesture);
-        return gesture->gestureType() == Qt::ZoomNativeGesture;
     }
     return false;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "canvasview/CanvasViewDelegate.h"
 #include "canvasview/RulerViewDelegate.h"
-#include "model/CanvasDelegate.h"
+#include "editor/CanvasEditor.h"
 #include "platform/NotificationCenter.h"
-#include "tools/ToolOwner.h"
 #include "window/CanvasWindowDelegate.h"
 #include "window/ContentViewDelegate.h"
 #include "window/WindowResizerKnobDelegate.h"
@@ -71,10 +69,7 @@ class ZoomToolOptionsView;
 // so the actions "copy", "undo", "redo" and the commands below reach it from
 // the application's key routing and from the menus. Main thread only.
 class CanvasWindowController final : public QObject,
-                                     public CanvasDelegate,
-                                     public CanvasViewDelegate,
                                      public RulerViewDelegate,
-                                     public ToolOwner,
                                      public ContentViewDelegate,
                                      public WindowResizerKnobDelegate,
                                      public CanvasWindowDelegate {
@@ -82,7 +77,7 @@ class CanvasWindowController final : public QObject,
 
 public:
     // What selectedObject() stands for.
-    enum class Selection { None, Single, Multiple };
+    using Selection = CanvasEditor::Selection;
 
     // Over the shared preferences, library and user defaults.
     explicit CanvasWindowController(QObject* parent = nullptr);
@@ -107,18 +102,21 @@ public:
     void closeUndoEventGroup();
 
     // Accessors.
-    Canvas* canvas() const override { return m_canvas.get(); }
-    const std::shared_ptr<Canvas>& sharedCanvas() const { return m_canvas; }
+    // The editing of the shown canvas.
+    CanvasEditor* editor() const { return m_editor; }
+    Canvas* canvas() const;
+    const std::shared_ptr<Canvas>& sharedCanvas() const;
     MagnificationManager* magnificationManager() const { return m_magnificationManager; }
-    Toolbox* toolbox() const { return m_toolbox.get(); }
+    Toolbox* toolbox() const { return m_toolbox; }
     Preferences* preferences() const { return m_preferences; }
     Library* library() const { return m_library; }
     std::shared_ptr<LibraryItem> currentLibraryItem() const { return m_currentLibraryItem; }
     // The single selected object, or null with none or several (selection()
     // tells which).
-    std::shared_ptr<CanvasObject> selectedObject() const { return m_selectedObject; }
-    Selection selection() const { return m_selection; }
-    int selectedEdge() const { return m_selectedEdge; }
+    std::shared_ptr<CanvasObject> selectedObject() const;
+    Selection selection() const;
+    int selectedEdge() const;
+    CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const;
     bool windowIsOverlay() const { return m_windowIsOverlay; }
     // The index of the shown item in the library strip; -1 for none.
     int librarySelectionIndex() const;
@@ -137,7 +135,7 @@ public:
     BlackSegmentedControl* scalePicker() const;
     ImageButton* menuButton() const;
     ScrollView* canvasScrollView() const;
-    CanvasView* canvasView() const override;
+    CanvasView* canvasView() const;
     RulerView* horizontalRuler() const;
     RulerView* verticalRuler() const;
     WindowResizerKnob* resizerKnob() const;
@@ -155,14 +153,6 @@ public:
     bool keyDown(QKeyEvent* event);
     bool keyUp(QKeyEvent* event);
     void flagsChanged(QKeyEvent* event);
-    // Pinch zooming on the canvas.
-    void beginGestureWithEvent(QNativeGestureEvent* event);
-    void magnifyWithEvent(QNativeGestureEvent* event);
-
-    // Menu validation: every item is enabled; the guides item says what it
-    // will do.
-    bool validateMenuItem(QAction* item);
-
     // Tests stand in for the clipboard and the save dialog (which answers the
     // chosen path, or null when cancelled).
     void setPasteboardForTesting(Pasteboard* pasteboard) { m_pasteboardForTesting = pasteboard; }
@@ -171,33 +161,6 @@ public:
     // Renders the canvas view as shown; null when there is none or it is
     // too large to hold.
     QImage renderedCanvasImage() const;
-
-    // CanvasDelegate.
-    void canvasDidChangeHiddenGroupNames(Canvas& canvas) override;
-    void canvasDidAddObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
-    void canvasDidUpdateObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
-    void canvasDidRemoveObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
-    void canvasDidSelectObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
-    void canvasDidUnselectObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object) override;
-
-    // CanvasViewDelegate.
-    std::optional<QCursor> cursorForCanvasView(CanvasView* canvasView) override;
-    CanvasObjectView* canvasViewDuplicateObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
-    void canvasViewObjectViewDoubleClick(CanvasView* canvasView, CanvasObjectView* objectView) override;
-    void canvasViewDidFinalizeNewbornWithView(CanvasView* canvasView, CanvasObjectView* objectView) override;
-    bool canvasViewShouldTrackObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
-    void canvasViewWillTrackObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
-    void canvasViewDidTrackObjectView(CanvasView* canvasView, CanvasObjectView* objectView) override;
-    void canvasViewMouseMovedWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
-    void canvasViewMouseExitedWithEvent(CanvasView* canvasView, QEvent* event) override;
-    bool canvasViewMouseDownWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
-    void canvasViewMouseDraggedWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
-    void canvasViewMouseUpWithEvent(CanvasView* canvasView, QMouseEvent* event) override;
-
-    // ToolOwner.
-    CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const override;
-    void zoomWithDirection(int direction, QMouseEvent* event) override;
-    bool isToolSelected(const Tool* tool) const override;
 
     // RulerViewDelegate.
     bool rulerViewMouseDownWithEvent(RulerView* rulerView, QMouseEvent* event) override;
@@ -242,6 +205,7 @@ protected:
 
 private:
     friend class CanvasWindowTransitions;
+    friend class CanvasCommands;
 
     void _initialize();
     void _buildViews();
@@ -253,8 +217,6 @@ private:
     // Says so over the canvas area when the item's image cannot be shown.
     void _updateCaptureUnavailableView(const std::shared_ptr<LibraryItem>& item, bool hasScreenshot);
     void _fitMagnification();
-    void _updateSelectedObject();
-    void _updateSelectedEdge(int edge);
     void _updateInspector();
     void _updateToolPicker();
     void _updateScalePicker();
@@ -266,15 +228,9 @@ private:
     void _makeWindowFirstResponder();
     void _showWindow();
     void _updateBackdrop();
-    void _removeKnobsOfObject(const QString& GUID);
     void _saveWindowFrame();
     void _restoreWindowFrame();
 
-    bool _moveSelectionWithArrowKey(char16_t arrow, double delta);
-    int _edgeOfRectangleByApplyingArrowKey(char16_t arrow, int edge) const;
-    bool _selectEdgeWithArrowKey(char16_t arrow);
-    bool _duplicateCurrentSelection();
-    bool _deleteSelectedObjects();
     void _loadNextOrPreviousLibraryItem(int delta);
     void _debugResponderChain();
     void _debugKeyViewLoop();
@@ -288,24 +244,17 @@ private:
     QRectF m_contentViewFrameAtResizeStart;
     QRectF m_contentViewMinFrameAtResizeStart;
     QRectF m_contentViewMaxFrameAtResizeStart;
-    std::unique_ptr<Toolbox> m_toolbox;
     QPointer<ShadowView> m_shadowView;
     QPointer<ContentView> m_shroudView;
     QPointer<CanvasWindowBackdropView> m_backdropView;
-    double m_liveMagnificationLevel;
-    QPointF m_liveMagnificationPoint;
-    std::shared_ptr<Canvas> m_canvas;
-    int m_selectedEdge = 0;
     std::shared_ptr<LibraryItem> m_currentLibraryItem;
-    QHash<QString, QPointer<CanvasObjectView>> m_GUIDToViewMap;
-    QHash<QString, std::vector<QPointer<ResizeKnobView>>> m_GUIDToResizeKnobsMap;
     bool m_windowIsOverlay = false;
+    CanvasEditor* m_editor = nullptr;
+    Toolbox* m_toolbox = nullptr;
     MagnificationManager* m_magnificationManager = nullptr;
     Preferences* m_preferences = nullptr;
     Library* m_library = nullptr;
     UserDefaults* m_defaults = nullptr;
-    std::shared_ptr<CanvasObject> m_selectedObject;
-    Selection m_selection = Selection::None;
 
     QPointer<CanvasTopBarView> m_topView;
     QPointer<CanvasBottomView> m_bottomView;
@@ -315,7 +264,6 @@ private:
     QPointer<ImageButton> m_menuButton;
     QPointer<ScrollView> m_canvasScrollView;
     QPointer<CaptureUnavailableView> m_captureUnavailableView;
-    QPointer<CanvasView> m_canvasView;
     QPointer<RulerView> m_horizontalRuler;
     QPointer<RulerView> m_verticalRuler;
     QPointer<WindowResizerKnob> m_resizerKnob;
@@ -334,9 +282,7 @@ private:
     // The magnification was fitted while the window was hidden, to a panel
     // that may not be the one the window shows with.
     bool m_needsFitWhenShown = false;
-    QPointer<QTimer> m_guideGestureWatch;
     QPointer<QObject> m_watchedWindow;
-    QPointer<QObject> m_watchedCanvasView;
     Pasteboard* m_pasteboardForTesting = nullptr;
     SavePanel m_savePanelForTesting;
 };

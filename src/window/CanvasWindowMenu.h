@@ -14,14 +14,14 @@ namespace tarvel {
 
 class CanvasWindowController;
 
-// The canvas window's menus: the application (import, close, quit), Edit
-// (undo, redo, copy, duplicate, delete, export), View (zoom, guides, scale),
-// Tools (the seven tools, grapple help) and Captures (previous, next,
-// delete). They show the key equivalents the window answers; the keys
-// themselves are handled by the window, not by the menus, so that each key
-// does exactly what the window's key handling says. In windowed mode they
-// form the window's menu bar, in overlay mode the menu of the top bar's
-// menu button.
+// The canvas window's menus, made from the command table (CanvasCommands):
+// the application (import, close, quit), Edit (undo, redo, copy, duplicate,
+// delete, export), View (zoom, guides, scale), Tools (the tools, grapple
+// help) and Captures (previous, next, delete). They show the key
+// equivalents the window answers; the keys themselves are handled by the
+// window, not by the menus, so that each key does exactly what the table
+// says. In windowed mode they form the window's menu bar, in overlay mode
+// the menu of the top bar's menu button.
 class CanvasWindowMenu final : public QObject {
     Q_OBJECT
 
@@ -43,8 +43,6 @@ public:
 
 private:
     QMenu* _addMenu(const QString& title);
-    QAction* _addCommand(QMenu* menu, const QByteArray& name, const QString& title, const QKeySequence& keys);
-    void _perform(const QByteArray& name, QAction* sender);
 
     CanvasWindowController& m_controller;
     QList<QMenu*> m_menus;

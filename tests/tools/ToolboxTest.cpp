@@ -192,7 +192,7 @@ TEST_F(ToolboxTest, SelectionByIndexAndThroughProperties)
 {
     Toolbox toolbox(defaults());
     QSignalSpy changes(&toolbox, &Toolbox::selectedToolChanged);
-    for (int index = 0; index < Toolbox::toolCount; ++index) {
+    for (int index = 0; index < 7; ++index) {
         toolbox.setSelectedToolIndex(index);
         EXPECT_EQ(toolbox.selectedTool(), toolbox.allTools()[static_cast<size_t>(index)]);
         EXPECT_EQ(toolbox.property("selectedToolIndex").toInt(), index);

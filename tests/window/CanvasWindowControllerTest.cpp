@@ -524,14 +524,14 @@ TEST_F(CanvasWindowControllerTest, NewRectanglesAndLinesAreSelectedWhenFinishedE
     auto rectangle = Rectangle::rectangle();
     rectangle->setRect(QRectF(10, 10, 30, 30));
     canvas().addCanvasObject(rectangle);
-    controller->canvasViewDidFinalizeNewbornWithView(controller->canvasView(), controller->viewForCanvasObject(rectangle.get()));
+    controller->editor()->canvasViewDidFinalizeNewbornWithView(controller->canvasView(), controller->viewForCanvasObject(rectangle.get()));
     EXPECT_EQ(controller->selectedObject(), rectangle);
 
     canvas().unselectAllObjects();
     key(Qt::Key_G);
     auto grapple = Line::lineVertical(true);
     canvas().addCanvasObject(grapple);
-    controller->canvasViewDidFinalizeNewbornWithView(controller->canvasView(), controller->viewForCanvasObject(grapple.get()));
+    controller->editor()->canvasViewDidFinalizeNewbornWithView(controller->canvasView(), controller->viewForCanvasObject(grapple.get()));
     EXPECT_TRUE(canvas().selectedObjects().empty());
 }
 
@@ -578,7 +578,7 @@ TEST_F(CanvasWindowControllerTest, EachToolTracksItsOwnKindsOfViews)
         key(entry.key);
         for (int column = 0; column < 6; ++column) {
             ASSERT_TRUE(views[column]) << column;
-            EXPECT_EQ(controller->canvasViewShouldTrackObjectView(controller->canvasView(), views[column]), entry.tracks[column])
+            EXPECT_EQ(controller->editor()->canvasViewShouldTrackObjectView(controller->canvasView(), views[column]), entry.tracks[column])
                 << controller->toolbox()->selectedToolName().toStdString() << " column " << column;
         }
     }

@@ -1,6 +1,6 @@
-#include "window/SelectionArrowKeys.h"
+#include "editor/SelectionArrowKeys.h"
 
-#include "window/KeyEventCharacters.h"
+#include "editor/KeyEventCharacters.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
-#include "window/KeyEventCharacters.h"
-#include "window/SelectionArrowKeys.h"
+#include "editor/KeyEventCharacters.h"
+#include "editor/SelectionArrowKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window/KeyEventCharacters.h"
+#include "editor/KeyEventCharacters.h"
 
 #include <gtest/gtest.h>
 
