@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationResources.h"
+#include "app/PreferencesWindowController.h"
 #include "app/TaskbarPresence.h"
 #include "app/TutorialWindowController.h"
 #include "library/Library.h"
@@ -265,18 +266,18 @@ void AppDelegate::showPreferences()
 {
     if (m_canvasWindowController)
         m_canvasWindowController->hideIfOverlay();
-    if (!m_settingsMessage) {
-        auto* message = new QMessageBox(QMessageBox::Information, tr("Tarvel Settings"),
-            tr("Tarvel keeps its settings in the file %1.").arg(QDir::toNativeSeparators(m_userDefaults.filePath())),
-            QMessageBox::Close);
-        message->setInformativeText(tr("Quit Tarvel before you change the file: it writes its settings back as it quits."));
-        message->setAttribute(Qt::WA_DeleteOnClose);
-        message->setModal(false);
-        m_settingsMessage = message;
+    preferencesWindowController().showWindow();
+}
+
+PreferencesWindowController& AppDelegate::preferencesWindowController()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_preferencesWindowController) {
+        m_preferencesWindowController = std::make_unique<PreferencesWindowController>(m_preferences);
+        m_preferencesWindowController->setWebAddressOpener(
+            [this](const QString& address) { return m_services.openUrl(QUrl(address)); });
     }
-    m_settingsMessage->show();
-    m_settingsMessage->raise();
-    m_settingsMessage->activateWindow();
+    return *m_preferencesWindowController;
 }
 
 void AppDelegate::showAbout()

@@ -17,7 +17,6 @@
 #include <mutex>
 
 class QMenu;
-class QMessageBox;
 class QTimer;
 class QUrl;
 
@@ -26,6 +25,7 @@ namespace tarvel {
 class CanvasWindowController;
 class Library;
 class Preferences;
+class PreferencesWindowController;
 class TaskbarPresence;
 class TutorialWindowController;
 class UserDefaults;
@@ -95,6 +95,7 @@ public:
     CaptureManager& captureManager();
     CanvasWindowController& canvasWindowController();
     bool hasCanvasWindowController() const { return m_canvasWindowController != nullptr; }
+    PreferencesWindowController& preferencesWindowController();
 
     // The tray menu's commands. captureSelection answers whether a capture
     // runs, showScreenshots whether anything was shown or hidden.
@@ -167,7 +168,7 @@ private:
     std::unique_ptr<QMenu> m_statusBarMenu;
     QPointer<QAction> m_quitMenuItem;
     QPointer<QSystemTrayIcon> m_statusItem;
-    QPointer<QMessageBox> m_settingsMessage;
+    std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
     QTimer* m_periodicTimer = nullptr;
     NotificationToken m_preferencesToken;
     bool m_hasRunSecondStage = false;

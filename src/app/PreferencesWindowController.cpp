@@ -1,5 +1,6 @@
 #include "app/PreferencesWindowController.h"
 
+#include "app/AppDelegate.h"
 #include "app/PreferenceControls.h"
 #include "app/PreferencesConversionPane.h"
 #include "app/PreferencesGeneralPane.h"
@@ -23,6 +24,7 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <QWindow>
@@ -134,7 +136,7 @@ PreferencesWindowController::~PreferencesWindowController()
 
 QString PreferencesWindowController::websiteAddress()
 {
-    return QStringLiteral("https://tarvel.app/");
+    return AppDelegate::websiteAddress().toString();
 }
 
 void PreferencesWindowController::setWebAddressOpener(std::function<bool(const QString&)> opener)

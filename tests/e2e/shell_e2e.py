@@ -235,7 +235,7 @@ def test_command_line():
             code, output = session.start_and_wait(*arguments)
             check(code == 0, " ".join(arguments) + " failed: " + output)
         session.wait_for_window()
-        wait_until(lambda: session.visible_windows("^Tarvel Settings"), 20, what="the settings message")
+        wait_until(lambda: session.visible_windows("^General"), 20, what="the preferences window")
         code, output = session.start_and_wait("--background")
         check(code == 0, "--background with a running copy: " + output)
         code, output = session.start_and_wait(session.fixture, os.path.join(session.root, "absent.png"))
