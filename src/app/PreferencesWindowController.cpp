@@ -147,6 +147,7 @@ void PreferencesWindowController::setWebAddressOpener(std::function<bool(const Q
 void PreferencesWindowController::showWindow()
 {
     QWidget* shown = window();
+    shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->show();
     shown->raise();
     shown->activateWindow();
