@@ -7,6 +7,7 @@
 #include "app/PreferencesKeyboardPane.h"
 #include "canvasview/DarkStyle.h"
 #include "controls/DarkControlDrawing.h"
+#include "platform/SystemVersion.h"
 #include "platform/Workspace.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
@@ -252,8 +253,9 @@ void PreferencesWindowController::_windowDidLoad()
     connect(screenPopUp(), &QComboBox::activated, this, &PreferencesWindowController::updatePreferredDisplay);
     connect(m_generalPane, &PreferencesGeneralPane::websiteLinkActivated, this, &PreferencesWindowController::visitWebsite);
 
-    // Systems without the overlay window would get a text in place of its
-    // check box; there are none here, so the check box stays.
+    // Older systems get a text in place of the overlay check box; none that
+    // Tarvel runs on is one.
+    static_assert(!SystemVersion::isLegacySystem(), "the overlay option needs its text for older systems");
     _handlePreferencesDidChange();
     selectPane(GeneralPane, false);
     _setupScreenMenu();
