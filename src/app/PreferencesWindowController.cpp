@@ -318,7 +318,6 @@ void PreferencesWindowController::selectPane(int index, bool animated)
     m_keyboardPane->bottomBand()->setVisible(!m_keyboardBandCut);
 
     const QSize contentSize = contentSizeForPane(index);
-    m_contentSize = contentSize;
     m_window->setWindowTitle(titleForPane(index));
     shown->show();
 
