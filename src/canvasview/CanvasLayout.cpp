@@ -174,19 +174,42 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
         return clear;
     };
 
-    // Instead of one test per view and step, jump past every view that
-    // blocks the label; the steps in between would all be blocked too.
-    long free = 0;
-    while (free < maximumLabelSteps) {
-        const QRectF rect = movedBy(free);
-        long next = free;
-        for (const QRectF& frame : crossings.frames) {
-            if (intersects(rect, frame))
-                next = std::max(next, firstStepClearOf(frame, free));
+    // The first step count at which the crossing view blocks the label, or
+    // none within the search: estimated from the edges, then settled with
+    // the same intersection test.
+    const auto firstStepBlockedBy = [&](const QRectF& frame) -> long {
+        const Span span = alongAxis(frame, vertical);
+        const double estimate = direction > 0 ? span.minimum - label.maximum : label.minimum - span.maximum;
+        if (!(estimate <= double(maximumLabelSteps)))
+            return -1;
+        long blocked = std::max(long(std::floor(std::max(estimate, -1.0))), 0L);
+        // The label meets the view along the line within a step of the
+        // estimate, unless the two never overlap across the line.
+        for (int tries = 0; tries < 3 && blocked <= maximumLabelSteps; ++tries, ++blocked) {
+            if (!intersects(movedBy(blocked), frame))
+                continue;
+            while (blocked > 0 && intersects(movedBy(blocked - 1), frame))
+                --blocked;
+            return blocked;
         }
-        if (next == free)
+        return -1;
+    };
+
+    // Each crossing view blocks one run of steps; the label stops at the
+    // first step that no run covers, found by sweeping the runs in order.
+    std::vector<std::pair<long, long>> runs;
+    runs.reserve(crossings.frames.size());
+    for (const QRectF& frame : crossings.frames) {
+        const long blocked = firstStepBlockedBy(frame);
+        if (blocked >= 0)
+            runs.emplace_back(blocked, firstStepClearOf(frame, blocked));
+    }
+    std::sort(runs.begin(), runs.end());
+    long free = 0;
+    for (const auto& [blocked, clear] : runs) {
+        if (blocked > free || free >= maximumLabelSteps)
             break;
-        free = next;
+        free = std::max(free, clear);
     }
 
     // The first step at which the label passes the line's end.

@@ -423,9 +423,23 @@ void CanvasView::layoutNow()
     layoutIfNeeded();
 }
 
+void CanvasView::contentScaleFactorDidChange()
+{
+    // The view learns its scale when it is first shown, often just after a
+    // layout made with that very scale, which a canvas of many objects
+    // should not run twice.
+    if (m_hasLaidOut && backingScaleFactor() == m_layoutScaleFactor) {
+        update();
+        return;
+    }
+    LayerView::contentScaleFactorDidChange();
+}
+
 void CanvasView::layoutSubviews()
 {
     LayerView::layoutSubviews();
+    m_hasLaidOut = true;
+    m_layoutScaleFactor = backingScaleFactor();
     sizeToFit();
     // Every view and label may move (a zoom moves them all): the areas to
     // repaint are gathered and asked for together.

@@ -158,6 +158,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contentScaleFactorDidChange() override;
 
 private:
     friend class CanvasObjectView;
@@ -189,6 +190,9 @@ private:
     std::vector<CanvasObjectView*> m_canvasObjectViews;
     std::unique_ptr<MeasurementLabelLayer> m_labelLayer;
     bool m_needsObjectViewReorder = false;
+    // The backing scale factor of the last layout.
+    bool m_hasLaidOut = false;
+    double m_layoutScaleFactor = 0;
     // While laying out, the areas to repaint are kept here and asked for
     // at the end.
     bool m_gatheringDisplay = false;

@@ -201,11 +201,13 @@ MeasurementLabel::~MeasurementLabel()
 void MeasurementLabel::setOwningObjectView(MeasurementLabelOwner* view)
 {
     m_owningObjectView = WeakLink<MeasurementLabelOwner>(view);
+    m_hasCurrentText = false;
     _setNeedsDisplay();
 }
 
 void MeasurementLabel::updateText()
 {
+    m_hasCurrentText = false;
     m_needsLayout = true;
     m_sublayer.setNeedsDisplay();
 }
@@ -320,6 +322,20 @@ QSizeF MeasurementLabel::intrinsicContentSize() const
     return _pillSize(text());
 }
 
+const QString& MeasurementLabel::_currentText() const
+{
+    if (!m_hasCurrentText) {
+        m_currentText = text();
+        m_hasCurrentText = true;
+    }
+    return m_currentText;
+}
+
+QSizeF MeasurementLabel::layoutContentSize() const
+{
+    return _pillSize(_currentText());
+}
+
 void MeasurementLabel::_updateDrawingOutsets()
 {
     EdgeInsets outsets = EdgeInsets::zero();
@@ -366,7 +382,7 @@ void MeasurementLabel::_drawLayer(QPainter& painter, const Layer& layer) const
 {
     if (&layer != &m_sublayer)
         return;
-    const QString currentText = text();
+    const QString& currentText = _currentText();
     const QSizeF pill = _pillSize(currentText);
 
     painter.save();

@@ -46,6 +46,9 @@ public:
 
     // ceil(text width) + 12 by ceil(text height) + 4; 12 × 4 without text.
     QSizeF intrinsicContentSize() const;
+    // The same as of the last updateText() (or the first asking), without
+    // making the text again: what the layout of many labels asks for.
+    QSizeF layoutContentSize() const;
 
     // The current measurement text; null when there is no owner or its style
     // shows no measurement.
@@ -95,6 +98,9 @@ private:
     static const TextAttributes& _attributes();
     QSizeF _textSize(const QString& text) const;
     QSizeF _pillSize(const QString& text) const;
+    // The text as of the last updateText(): layout and painting ask for it
+    // of every label on every pass, and only updateText() changes it.
+    const QString& _currentText() const;
 
     void _drawLayer(QPainter& painter, const Layer& layer) const;
     void _drawText(QPainter& painter, const QString& text, const QPointF& origin) const;
@@ -109,6 +115,8 @@ private:
     // between them.
     mutable QString m_measuredText;
     mutable QSizeF m_measuredTextSize;
+    mutable QString m_currentText;
+    mutable bool m_hasCurrentText = false;
     QRectF m_frame;
     // What was last painted, so that a move or a hide repaints it.
     QRectF m_paintedArea;

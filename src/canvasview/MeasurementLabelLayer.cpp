@@ -102,7 +102,7 @@ void MeasurementLabelLayer::layout(const std::vector<CanvasObjectView*>& views)
         if (!owner)
             continue;
         const QRectF ownerFrame = owner->frame();
-        QRectF frame = CanvasLayout::centredLabelFrame(ownerFrame, label->intrinsicContentSize());
+        QRectF frame = CanvasLayout::centredLabelFrame(ownerFrame, label->layoutContentSize());
         label->setHidden(owner->isMeasurementLabelHidden());
         if (const LineObjectView* lineView = lineViewOf(owner)) {
             const bool vertical = lineView->line()->isVertical();
