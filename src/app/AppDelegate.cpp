@@ -227,8 +227,11 @@ CanvasWindowController& AppDelegate::canvasWindowController()
 PreferencesWindowController& AppDelegate::preferencesWindowController()
 {
     const std::lock_guard lock(m_lock);
-    if (!m_preferencesWindowController)
+    if (!m_preferencesWindowController) {
         m_preferencesWindowController = std::make_unique<PreferencesWindowController>(m_preferences);
+        m_preferencesWindowController->setWebAddressOpener(
+            [this](const QString& address) { return m_services.openUrl(QUrl(address)); });
+    }
     return *m_preferencesWindowController;
 }
 

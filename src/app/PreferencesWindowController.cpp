@@ -1,11 +1,13 @@
 #include "app/PreferencesWindowController.h"
 
+#include "app/AppDelegate.h"
 #include "app/PreferenceControls.h"
 #include "app/PreferencesConversionPane.h"
 #include "app/PreferencesGeneralPane.h"
 #include "app/PreferencesKeyboardPane.h"
 #include "canvasview/DarkStyle.h"
 #include "controls/DarkControlDrawing.h"
+#include "platform/SystemVersion.h"
 #include "platform/Workspace.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
@@ -23,6 +25,7 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <QWindow>
@@ -134,7 +137,7 @@ PreferencesWindowController::~PreferencesWindowController()
 
 QString PreferencesWindowController::websiteAddress()
 {
-    return QStringLiteral("https://tarvel.app/");
+    return AppDelegate::websiteAddress().toString();
 }
 
 void PreferencesWindowController::setWebAddressOpener(std::function<bool(const QString&)> opener)
@@ -145,6 +148,7 @@ void PreferencesWindowController::setWebAddressOpener(std::function<bool(const Q
 void PreferencesWindowController::showWindow()
 {
     QWidget* shown = window();
+    shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->show();
     shown->raise();
     shown->activateWindow();
@@ -249,8 +253,9 @@ void PreferencesWindowController::_windowDidLoad()
     connect(screenPopUp(), &QComboBox::activated, this, &PreferencesWindowController::updatePreferredDisplay);
     connect(m_generalPane, &PreferencesGeneralPane::websiteLinkActivated, this, &PreferencesWindowController::visitWebsite);
 
-    // Systems without the overlay window would get a text in place of its
-    // check box; there are none here, so the check box stays.
+    // Older systems get a text in place of the overlay check box; none that
+    // Tarvel runs on is one.
+    static_assert(!SystemVersion::isLegacySystem(), "the overlay option needs its text for older systems");
     _handlePreferencesDidChange();
     selectPane(GeneralPane, false);
     _setupScreenMenu();
@@ -313,7 +318,6 @@ void PreferencesWindowController::selectPane(int index, bool animated)
     m_keyboardPane->bottomBand()->setVisible(!m_keyboardBandCut);
 
     const QSize contentSize = contentSizeForPane(index);
-    m_contentSize = contentSize;
     m_window->setWindowTitle(titleForPane(index));
     shown->show();
 

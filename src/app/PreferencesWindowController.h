@@ -114,7 +114,6 @@ private:
     QPointer<QVariantAnimation> m_resizeAnimation;
     int m_selectedPane = GeneralPane;
     bool m_keyboardBandCut = false;
-    QSize m_contentSize;
     std::function<bool(const QString&)> m_webAddressOpener;
     NotificationToken m_preferencesToken;
 };
