@@ -1,11 +1,14 @@
 #include "app/AppDelegate.h"
 
+#include "app/AboutWindowController.h"
 #include "app/Application.h"
 #include "app/ApplicationResources.h"
 #include "app/PreferencesWindowController.h"
 #include "app/ProductLinks.h"
 #include "app/TaskbarPresence.h"
 #include "app/TutorialWindowController.h"
+#include "app/Updater.h"
+#include "app/UsageBeacon.h"
 #include "library/Library.h"
 #include "platform/BuildInfo.h"
 #include "platform/CrashReporter.h"
@@ -76,6 +79,7 @@ AppDelegate::Services AppDelegate::Services::standard()
     services.isSystemTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     services.openUrl = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
     services.terminate = [] { QCoreApplication::quit(); };
+    services.sendUsageBeacon = [](bool force) { SendUsageBeacon(UsageBeaconAddress(), force); };
     return services;
 }
 
@@ -113,6 +117,7 @@ AppDelegate::~AppDelegate()
     m_instanceServer.reset();
     m_captureManager.reset();
     m_preferencesWindowController.reset();
+    m_aboutWindowController.reset();
     m_canvasWindowController.reset();
 }
 
@@ -174,7 +179,9 @@ void AppDelegate::_runSecondStage()
 
 void AppDelegate::_sendUsageBeaconAndCheckForUpdates()
 {
-    // The usage beacon and the update check have no backend in this build.
+    // Forced: a start always counts, whatever the schedule says.
+    m_services.sendUsageBeacon(true);
+    Updater::sharedInstance().checkForUpdatesInBackground();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -244,6 +251,7 @@ CaptureManager& AppDelegate::captureManager()
 
 bool AppDelegate::captureSelection()
 {
+    m_services.sendUsageBeacon(false);
     CaptureManager& manager = captureManager();
     manager.captureSelection();
     return manager.isCapturing();
@@ -289,7 +297,11 @@ void AppDelegate::showAbout()
 {
     if (m_canvasWindowController)
         m_canvasWindowController->hideIfOverlay();
-    // The About window has no backend in this build.
+    if (!m_aboutWindowController) {
+        m_aboutWindowController = std::make_unique<AboutWindowController>(
+            [this](const QString& address) { return m_services.openUrl(QUrl(address)); });
+    }
+    m_aboutWindowController->showWindow();
 }
 
 void AppDelegate::provideFeedback()

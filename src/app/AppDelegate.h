@@ -22,6 +22,7 @@ class QUrl;
 
 namespace tarvel {
 
+class AboutWindowController;
 class CanvasWindowController;
 class Library;
 class Preferences;
@@ -68,6 +69,9 @@ public:
         std::function<bool(const QUrl& address)> openUrl;
         // Ends the event loop.
         std::function<void()> terminate;
+        // The usage beacon to the update-check address; forced, it goes out
+        // whatever its schedule says.
+        std::function<void(bool force)> sendUsageBeacon;
 
         static Services standard();
     };
@@ -135,6 +139,8 @@ public:
     // "provideFeedback", "visitWebsite", "quit".
     QAction* menuItemNamed(const QByteArray& name) const;
     TutorialWindowController* tutorialWindowController() const { return m_tutorialWindowController.get(); }
+    // Made on the first showAbout.
+    AboutWindowController* aboutWindowController() const { return m_aboutWindowController.get(); }
 
     static QUrl websiteAddress();
     static QUrl feedbackAddress();
@@ -165,6 +171,7 @@ private:
     std::unique_ptr<CanvasWindowController> m_canvasWindowController;
     std::unique_ptr<CaptureManager> m_captureManager;
     std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
+    std::unique_ptr<AboutWindowController> m_aboutWindowController;
     std::unique_ptr<TaskbarPresence> m_taskbarPresence;
     std::unique_ptr<TutorialWindowController> m_tutorialWindowController;
     std::unique_ptr<InstanceServer> m_instanceServer;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AboutWindowController.h"
 #include "app/PreferencesWindowController.h"
 #include "app/TaskbarPresence.h"
 #include "app/TutorialWindowController.h"
@@ -71,6 +72,7 @@ protected:
             return true;
         };
         services.terminate = [this] { ++terminations; };
+        services.sendUsageBeacon = [this](bool force) { beacons.append(force); };
         return services;
     }
 
@@ -110,6 +112,7 @@ protected:
     bool trayAvailable = true;
     QList<QUrl> openedAddresses;
     int terminations = 0;
+    QList<bool> beacons;
 };
 
 // Kept first: the shared shortcut manager must not exist yet.
@@ -130,11 +133,14 @@ TEST_F(AppDelegateTest, ShortcutsReachTheManagerOnlyOnceOneIsSet)
     preferences->setShowScreenshotsShortcut(captureKey);
     EXPECT_EQ(ShortcutManager::sharedInstance().shortcuts(), (QList<Shortcut> { captureKey, windowKey, captureKey }));
 
+    // The start sent the beacon, forced; every capture sends it unforced.
+    EXPECT_EQ(beacons, QList<bool> { true });
     // The same shortcut in both settings runs both commands.
     capture(now);
     EXPECT_TRUE(app.performShortcut(captureKey));
     EXPECT_EQ(captureManagersMade, 1);
     EXPECT_TRUE(app.captureManager().isCapturing());
+    EXPECT_EQ(beacons, (QList<bool> { true, false }));
     EXPECT_TRUE(app.canvasWindowController().isWindowVisible());
     // The window shortcut is registered, but nothing answers it here.
     EXPECT_FALSE(app.performShortcut(windowKey));
@@ -429,6 +435,13 @@ TEST_F(AppDelegateTest, LaterStartsOpenFilesShowAndQuit)
     EXPECT_TRUE(app.performCommand(InstanceServer::Command::ShowPreferences));
     EXPECT_EQ(&app.preferencesWindowController(), &preferencesWindow);
     EXPECT_FALSE(app.canvasWindowController().isWindowVisible()) << "the overlay stayed over the settings";
+
+    app.menuItemNamed("showAbout")->trigger();
+    ASSERT_TRUE(app.aboutWindowController());
+    EXPECT_TRUE(app.aboutWindowController()->window()->isVisible());
+    AboutWindowController* about = app.aboutWindowController();
+    app.menuItemNamed("showAbout")->trigger();
+    EXPECT_EQ(app.aboutWindowController(), about);
 
     app.menuItemNamed("visitWebsite")->trigger();
     app.menuItemNamed("provideFeedback")->trigger();
