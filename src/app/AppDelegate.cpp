@@ -92,6 +92,9 @@ AppDelegate::AppDelegate(Preferences& preferences, Library& library, UserDefault
     , m_taskbarPresence(std::make_unique<TaskbarPresence>())
 {
     registerApplicationResources();
+    // Task bars and window switchers that read a window's own icon show
+    // the one the desktop entry names.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/Tarvel.svg")));
     _makeStatusBarMenu();
     qApp->installEventFilter(this);
     // One input event makes one undo step of the shown canvas.

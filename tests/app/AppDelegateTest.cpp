@@ -178,6 +178,8 @@ TEST_F(AppDelegateTest, IconModesDecideTrayIconTaskBarAndQuitKey)
 
     // The delegate follows each change of the settings.
     AppDelegate& app = start();
+    // Task bars that read the windows' own icon show Tarvel's.
+    EXPECT_FALSE(QGuiApplication::windowIcon().availableSizes().isEmpty() && QGuiApplication::windowIcon().pixmap(32).isNull());
     for (const Case& c : cases) {
         preferences->setAllowsQuit(c.allowsQuit);
         preferences->setIconMode(c.iconMode);

@@ -81,7 +81,7 @@ def check_desktop_entry(prefix):
         "Icon": APP_ID,
         "MimeType": "image/png;image/tiff;",
         "Categories": "Graphics;Utility;",
-        "StartupNotify": "true",
+        "StartupNotify": "false",
         # The windows' WM_CLASS, by which task bars find the entry's icon.
         "StartupWMClass": "tarvel",
     }
