@@ -111,6 +111,7 @@ AppDelegate::~AppDelegate()
     delete m_statusItem.data();
     m_instanceServer.reset();
     m_captureManager.reset();
+    m_preferencesWindowController.reset();
     m_canvasWindowController.reset();
 }
 
@@ -130,12 +131,12 @@ IconModeBehaviour AppDelegate::iconModeBehaviour(qint64 iconMode, bool allowsQui
 
 QUrl AppDelegate::websiteAddress()
 {
-    return QUrl(QStringLiteral("https://tarvel.org/"));
+    return QUrl(PreferencesWindowController::websiteAddress());
 }
 
 QUrl AppDelegate::feedbackAddress()
 {
-    return QUrl(QStringLiteral("https://tarvel.org/contact/"));
+    return websiteAddress().resolved(QUrl(QStringLiteral("contact/")));
 }
 
 // Start-up and quit --------------------------------------------------------
@@ -215,6 +216,17 @@ CanvasWindowController& AppDelegate::canvasWindowController()
     return *m_canvasWindowController;
 }
 
+PreferencesWindowController& AppDelegate::preferencesWindowController()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_preferencesWindowController) {
+        m_preferencesWindowController = std::make_unique<PreferencesWindowController>(m_preferences);
+        m_preferencesWindowController->setWebAddressOpener(
+            [this](const QString& address) { return m_services.openUrl(QUrl(address)); });
+    }
+    return *m_preferencesWindowController;
+}
+
 CaptureManager& AppDelegate::captureManager()
 {
     const std::lock_guard lock(m_lock);
@@ -266,18 +278,10 @@ void AppDelegate::showPreferences()
 {
     if (m_canvasWindowController)
         m_canvasWindowController->hideIfOverlay();
-    preferencesWindowController().showWindow();
-}
-
-PreferencesWindowController& AppDelegate::preferencesWindowController()
-{
-    const std::lock_guard lock(m_lock);
-    if (!m_preferencesWindowController) {
-        m_preferencesWindowController = std::make_unique<PreferencesWindowController>(m_preferences);
-        m_preferencesWindowController->setWebAddressOpener(
-            [this](const QString& address) { return m_services.openUrl(QUrl(address)); });
-    }
-    return *m_preferencesWindowController;
+    PreferencesWindowController& controller = preferencesWindowController();
+    controller.showWindow();
+    if (QWidget* window = controller.window())
+        window->activateWindow();
 }
 
 void AppDelegate::showAbout()
@@ -442,14 +446,33 @@ void AppDelegate::_updateDockAndMenuBar()
         logMessage(logTag, QStringLiteral("There is no system tray; Tarvel's windows show in the task bar instead"));
     }
     m_taskbarPresence->setShowsWindowsInTaskbar(showsDockIcon);
+    // A tray that starts after Tarvel (both started at login) takes the
+    // icon in by itself; the windows then leave the task bar.
+    if (behaviour.showsStatusItem && !trayAvailable) {
+        if (!m_trayWatchTimer) {
+            m_trayWatchTimer = new QTimer(this);
+            m_trayWatchTimer->setInterval(trayWatchIntervalMilliseconds);
+            connect(m_trayWatchTimer, &QTimer::timeout, this, [this] {
+                if (m_services.isSystemTrayAvailable())
+                    _updateDockAndMenuBar();
+            });
+        }
+        m_trayWatchTimer->start();
+    } else if (m_trayWatchTimer) {
+        m_trayWatchTimer->stop();
+    }
 
     if (!behaviour.showsStatusItem) {
         m_tutorialWindowController.reset();
         delete m_statusItem.data();
         return;
     }
-    if (m_statusItem)
+    if (m_statusItem) {
+        // An arrow that found no tray to point into tries again once there is one.
+        if (trayAvailable && m_tutorialWindowController && !m_tutorialWindowController->window())
+            m_tutorialWindowController->orderInWithStatusItem(m_statusItem);
         return;
+    }
     // Made even without a tray: it moves into one that starts later.
     m_statusItem = new QSystemTrayIcon(QIcon(statusBarIconResource), this);
     m_statusItem->setToolTip(QStringLiteral("Tarvel"));

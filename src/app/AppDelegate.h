@@ -79,6 +79,8 @@ public:
     static IconModeBehaviour iconModeBehaviour(qint64 iconMode, bool allowsQuit);
     // Between two clean-ups of the library.
     static constexpr int periodicUpdateIntervalSeconds = 10800;
+    // How often a tray is looked for while the icon waits for one.
+    static constexpr int trayWatchIntervalMilliseconds = 2000;
     // The user-defaults key that says the tray menu has been opened once.
     static inline const QString didShowArrowKey = QStringLiteral("did-show-arrow");
 
@@ -162,14 +164,15 @@ private:
     std::recursive_mutex m_lock;
     std::unique_ptr<CanvasWindowController> m_canvasWindowController;
     std::unique_ptr<CaptureManager> m_captureManager;
+    std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
     std::unique_ptr<TaskbarPresence> m_taskbarPresence;
     std::unique_ptr<TutorialWindowController> m_tutorialWindowController;
     std::unique_ptr<InstanceServer> m_instanceServer;
     std::unique_ptr<QMenu> m_statusBarMenu;
     QPointer<QAction> m_quitMenuItem;
     QPointer<QSystemTrayIcon> m_statusItem;
-    std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
     QTimer* m_periodicTimer = nullptr;
+    QTimer* m_trayWatchTimer = nullptr;
     NotificationToken m_preferencesToken;
     bool m_hasRunSecondStage = false;
     bool m_hasLoggedMissingTray = false;

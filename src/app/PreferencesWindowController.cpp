@@ -1,10 +1,10 @@
 #include "app/PreferencesWindowController.h"
 
-#include "app/AppDelegate.h"
 #include "app/PreferenceControls.h"
 #include "app/PreferencesConversionPane.h"
 #include "app/PreferencesGeneralPane.h"
 #include "app/PreferencesKeyboardPane.h"
+#include "app/ProductLinks.h"
 #include "canvasview/DarkStyle.h"
 #include "controls/DarkControlDrawing.h"
 #include "platform/SystemVersion.h"
@@ -25,7 +25,6 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <QWindow>
@@ -137,7 +136,7 @@ PreferencesWindowController::~PreferencesWindowController()
 
 QString PreferencesWindowController::websiteAddress()
 {
-    return AppDelegate::websiteAddress().toString();
+    return ProductWebPageAddress;
 }
 
 void PreferencesWindowController::setWebAddressOpener(std::function<bool(const QString&)> opener)

@@ -20,11 +20,21 @@
 #include "editor/SelectionArrowKeys.h"
 
 #include <QNativeGestureEvent>
+#include <QPainter>
+#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
 
 namespace tarvel {
+
+namespace {
+
+// Rendering more than this for an export would need more memory than a
+// canvas view is ever worth.
+constexpr qint64 maximumExportBytes = qint64(1) << 30;
+
+} // namespace
 
 CanvasEditor::CanvasEditor(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
@@ -349,6 +359,54 @@ bool CanvasEditor::eventFilter(QObject* watched, QEvent* event)
         magnifyWithEvent(gesture);
     return gesture->gestureType() == Qt::ZoomNativeGesture;
 }
+
+// MARK: - Export
+
+QImage CanvasEditor::renderedCanvasImage() const
+{
+    CanvasView* view = m_canvasView;
+    if (!view || view->size().isEmpty())
+        return QImage();
+    view->layoutNow();
+    const double ratio = view->devicePixelRatioF();
+    const QSize pixels(int(std::ceil(view->width() * ratio)), int(std::ceil(view->height() * ratio)));
+    if (qint64(pixels.width()) * pixels.height() * 4 > maximumExportBytes)
+        return QImage();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return QImage();
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    view->render(&painter, QPoint(), QRegion(view->rect()), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+bool CanvasEditor::writeCanvasImage(const QString& path, QString* error) const
+{
+    const QImage image = renderedCanvasImage();
+    if (image.isNull()) {
+        *error = tr("The canvas is too large to export at this magnification. Zoom out and try again.");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        *error = tr("The image could not be encoded.");
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 
 // MARK: - Canvas delegate
 

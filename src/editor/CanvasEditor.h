@@ -8,6 +8,7 @@
 #include "tools/Toolbox.h"
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -85,6 +86,12 @@ public:
     // Selects the edge of the single selected object that the arrow points
     // to; false for a line the arrow does not run along.
     bool selectEdgeWithArrowKey(char16_t arrow);
+    // Renders the canvas view as shown; null when there is none or it is
+    // too large to hold.
+    QImage renderedCanvasImage() const;
+    // Writes that picture as a PNG file; false with the reason when it
+    // cannot.
+    bool writeCanvasImage(const QString& path, QString* error) const;
     // Ends the undo step of the input event just handled.
     void closeUndoEventGroup();
     // The modifier keys changed: the cursor is re-evaluated and the tool told.

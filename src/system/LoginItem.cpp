@@ -94,7 +94,15 @@ bool LoginItem::setEnabled(const QString& identifier, bool enabled, const QStrin
         return false;
     if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
-    return writeFileAtomically(path, autostartEntry(programPath, { backgroundOption }));
+    const QByteArray entry = autostartEntry(programPath, { backgroundOption });
+    // Every change of any setting asks again; an entry as it should be stays.
+    const QFileInfo existing(path);
+    if (existing.isFile() && !existing.isSymLink()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.read(entry.size() + 1) == entry)
+            return true;
+    }
+    return writeFileAtomically(path, entry);
 }
 
 } // namespace tarvel

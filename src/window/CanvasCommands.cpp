@@ -12,6 +12,7 @@
 #include "tools/Toolbox.h"
 #include "window/CanvasWindow.h"
 #include "window/CanvasWindowController.h"
+#include "window/ResponderChain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -75,9 +76,7 @@ const UndoManager* undoManagerOf(const CanvasWindowController& controller)
     return canvas ? canvas->undoManager() : nullptr;
 }
 
-} // namespace
-
-std::vector<CanvasCommand> CanvasCommands::_makeCommands()
+std::vector<CanvasCommand> makeCommands()
 {
     std::vector<CanvasCommand> commands;
     const auto add = [&commands](CanvasCommand command) -> CanvasCommand& {
@@ -238,11 +237,17 @@ std::vector<CanvasCommand> CanvasCommands::_makeCommands()
                 canvas->dumpDistanceMaps();
         }) });
     add({ .name = "debugKeyViewLoop", .keys = { key(u'k', debugging) },
-        .handler = always([](CanvasWindowController& controller, const CommandInvocation&) { controller._debugKeyViewLoop(); }) });
+        .handler = always([](CanvasWindowController& controller, const CommandInvocation&) {
+            ResponderChain::logKeyViewLoop(controller.canvasWindow(), QStringLiteral("CanvasWindowController"));
+        }) });
     add({ .name = "debugResponderChain", .keys = { key(u'r', debugging) },
-        .handler = always([](CanvasWindowController& controller, const CommandInvocation&) { controller._debugResponderChain(); }) });
+        .handler = always([](CanvasWindowController&, const CommandInvocation&) {
+            ResponderChain::logResponderChain(QStringLiteral("CanvasWindowController"));
+        }) });
     return commands;
 }
+
+} // namespace
 
 bool KeyEquivalent::matches(char16_t typed, Qt::KeyboardModifiers held) const
 {
@@ -269,7 +274,7 @@ QKeySequence KeyEquivalent::keySequence() const
 
 const std::vector<CanvasCommand>& CanvasCommands::all()
 {
-    static const std::vector<CanvasCommand> commands = _makeCommands();
+    static const std::vector<CanvasCommand> commands = makeCommands();
     return commands;
 }
 

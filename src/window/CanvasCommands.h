@@ -89,9 +89,6 @@ public:
     // The first command of that routing with a key that matches.
     static const CanvasCommand* commandForKey(char16_t character, Qt::KeyboardModifiers modifiers, CommandRouting routing);
     static QString menuTitle(CommandMenu menu);
-
-private:
-    static std::vector<CanvasCommand> _makeCommands();
 };
 
 } // namespace tarvel

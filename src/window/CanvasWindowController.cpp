@@ -3,89 +3,49 @@
 #include "analysis/Screenshot.h"
 #include "editor/CanvasEditor.h"
 #include "canvasview/CanvasView.h"
-#include "canvasview/DarkStyle.h"
-#include "canvasview/GuideObjectView.h"
-#include "canvasview/LineObjectView.h"
-#include "canvasview/MarqueeObjectView.h"
-#include "canvasview/ObjectViewFactory.h"
-#include "canvasview/RectangleObjectView.h"
-#include "canvasview/ResizeKnobView.h"
-#include "canvasview/RulerView.h"
-#include "controls/BlackScroller.h"
-#include "controls/BlackSegmentedControl.h"
 #include "library/Library.h"
 #include "library/LibraryItem.h"
 #include "model/Canvas.h"
-#include "model/Guide.h"
-#include "model/Line.h"
-#include "model/Marquee.h"
-#include "model/Rectangle.h"
-#include "platform/ApplicationSupport.h"
 #include "platform/CompositingManager.h"
 #include "platform/Log.h"
 #include "platform/Pasteboard.h"
 #include "platform/ScreenPicture.h"
-#include "platform/UndoManager.h"
+#include "editor/KeyEventCharacters.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
-#include "settings/MeasurementText.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
 #include "tools/CursorInfo.h"
-#include "tools/GrappleTool.h"
 #include "tools/MagnificationManager.h"
-#include "tools/Tool.h"
-#include "tools/HandTool.h"
-#include "tools/LineTool.h"
-#include "tools/MarqueeTool.h"
 #include "tools/MoveTool.h"
-#include "tools/RectangleTool.h"
-#include "tools/ToolRegistry.h"
 #include "tools/Toolbox.h"
-#include "tools/ZoomTool.h"
-#include "window/BottomShadowView.h"
-#include "window/CanvasBottomView.h"
 #include "window/CanvasTopBarView.h"
+#include "window/CanvasBottomView.h"
 #include "window/CanvasCommands.h"
 #include "window/CanvasWindow.h"
 #include "window/CanvasWindowBackdropView.h"
+#include "window/CanvasWindowChrome.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowRootView.h"
 #include "window/CanvasWindowTransitions.h"
 #include "window/CaptureUnavailableView.h"
-#include "window/CenteringClipView.h"
-#include "window/ContentView.h"
-#include "window/ControllerResources.h"
 #include "window/DebuggerEnvironment.h"
 #include "window/GrappleHelpPopover.h"
 #include "window/GrappleToolOptionsView.h"
 #include "window/ImageButton.h"
-#include "editor/KeyEventCharacters.h"
 #include "window/LibraryCollectionView.h"
-#include "window/OverlayPanelGeometry.h"
 #include "window/PendingResizeEvents.h"
 #include "window/ResponderChain.h"
 #include "window/ScrollView.h"
-#include "window/StoredWindowFrame.h"
-#include "window/ShadowView.h"
-#include "window/WindowImages.h"
-#include "window/WindowResizerKnob.h"
-#include "window/ZoomToolOptionsView.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QNativeGestureEvent>
-#include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -95,26 +55,9 @@ namespace tarvel {
 
 namespace {
 
-constexpr double pickerHeight = 25;
-constexpr double inspectorWidth = 260;
-constexpr QSize windowedDefaultSize(800, 600);
-constexpr QSize windowedMinimumContentSize(780, 320);
-// Rendering more than this for an export would need more memory than a
-// canvas view is ever worth.
-constexpr qint64 maximumExportBytes = qint64(1) << 30;
-
-const QString windowFrameKey = QStringLiteral("NSWindow Frame CanvasWindow");
-
 void beep()
 {
     QApplication::beep();
-}
-
-QWidget* plainDocumentView()
-{
-    auto* view = new QWidget;
-    view->setAttribute(Qt::WA_NoSystemBackground);
-    return view;
 }
 
 } // namespace
@@ -135,7 +78,7 @@ CanvasWindowController::CanvasWindowController(Preferences& preferences, Library
     // when that fails the capture is gone again, and the user is told.
     connect(m_library, &Library::importFailed, this, [this](const QString& path) {
         auto* box = new QMessageBox(QMessageBox::Warning, tr("Import"),
-            tr("“%1” could not be stored in the library, so it was not kept.").arg(path), QMessageBox::Ok, m_canvasWindow);
+            tr("“%1” could not be stored in the library, so it was not kept.").arg(path), QMessageBox::Ok, m_chrome->canvasWindow());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });
@@ -146,19 +89,11 @@ CanvasWindowController::~CanvasWindowController()
     m_preferencesObservation.reset();
     if (m_transitions)
         m_transitions->cancelAnimation();
-    if (m_canvasWindow) {
-        m_canvasWindow->setDelegate(nullptr);
-        m_canvasWindow->removeEventFilter(this);
+    if (CanvasWindow* window = m_chrome->canvasWindow()) {
+        window->setDelegate(nullptr);
+        window->removeEventFilter(this);
     }
-    // The views the window description made live as long as the controller.
-    _detachReusableViews();
-    delete m_canvasWindow.data();
-    delete m_topView.data();
-    delete m_bottomView.data();
-    for (QWidget* view : { static_cast<QWidget*>(m_grappleToolView.data()), static_cast<QWidget*>(m_zoomToolView.data()) }) {
-        if (view && !view->parentWidget())
-            delete view;
-    }
+    delete m_chrome;
     if (CursorInfo* cursorInfo = CursorInfo::sharedInstance(); cursorInfo && m_shown)
         cursorInfo->setEnabled(false);
 }
@@ -180,166 +115,45 @@ void CanvasWindowController::_initialize()
         [this](const Notification&) { _handlePreferencesDidChange(); });
 
     m_transitions = std::make_unique<CanvasWindowTransitions>(*this);
-    _buildViews();
-    _updateWindowsForOverlayMode();
-    _updateInspector();
-    // A first start names no tool; the move tool is the one that does no harm.
-    if (!m_toolbox->selectedTool())
-        m_toolbox->setSelectedTool(m_toolbox->moveTool());
-    _updateToolPicker();
-    _updateScalePicker();
-}
-
-// The window description: the views the window is assembled from. They
-// outlive each window, which is rebuilt when the mode changes.
-void CanvasWindowController::_buildViews()
-{
-    auto* toolPicker = new BlackSegmentedControl;
-    const std::vector<ToolRegistration>& tools = ToolRegistry::tools();
-    toolPicker->setSegmentCount(int(tools.size()));
-    for (int segment = 0; segment < int(tools.size()); ++segment) {
-        const ToolDescription& tool = tools[size_t(segment)].description;
-        toolPicker->setTemplateImage(WindowImages::imageNamed(QString::fromLatin1(tool.imageName)), segment);
-        toolPicker->setToolTip(QCoreApplication::translate("tarvel::Tool", tool.toolTip), segment);
-    }
-    toolPicker->setFocusPolicy(Qt::NoFocus);
-    toolPicker->resize(toolPicker->sizeHint().width(), int(pickerHeight));
-    connect(toolPicker, &BlackSegmentedControl::segmentActivated, this,
-        [this](int segment) { m_toolbox->setSelectedToolIndex(segment); });
-    m_toolPicker = toolPicker;
-
-    auto* scalePicker = new BlackSegmentedControl;
-    scalePicker->setSegmentCount(3);
-    const char* scaleImages[] = { "Toolbar1x", "Toolbar2x", "Toolbar3x" };
-    const QString scaleToolTips[] = { tr("Measure in pixels (1)"), tr("Measure halved, for 2× screens (2)"),
-        tr("Measure in thirds, for 3× screens (3)") };
-    for (int segment = 0; segment < 3; ++segment) {
-        scalePicker->setTemplateImage(WindowImages::imageNamed(QString::fromLatin1(scaleImages[segment])), segment);
-        scalePicker->setToolTip(scaleToolTips[segment], segment);
-    }
-    scalePicker->setSelectedGradient(Gradient { ColorWithRGB(0xFFFFA0), ColorWithRGB(0xFFFFE0) }, 1);
-    scalePicker->setSelectedGradient(Gradient { ColorWithRGB(0xA0FFA0), ColorWithRGB(0xE0FFE0) }, 2);
-    int scalePickerWidth = scalePicker->sizeHint().width();
-    // The multiplier is read only here: one entered later shows after the
-    // next start.
-    if (ScaleMultiplierValue(m_preferences->customScaleMultiplier()) != 0) {
-        scalePicker->setSegmentCount(4);
-        scalePicker->setSelectedGradient(Gradient { ColorWithRGB(0xA0FFFF), ColorWithRGB(0xE0FFFF) }, 3);
-        scalePicker->setTemplateImage(WindowImages::imageNamed(QStringLiteral("ToolbarCx")), 3);
-        scalePicker->setWidth(40, 3);
-        scalePicker->setToolTip(tr("Measure times %1").arg(m_preferences->customScaleMultiplier()), 3);
-        scalePickerWidth += 40;
-    }
-    scalePicker->setFocusPolicy(Qt::NoFocus);
-    scalePicker->resize(scalePickerWidth, int(pickerHeight));
-    connect(scalePicker, &BlackSegmentedControl::segmentActivated, this,
-        [this](int segment) { m_preferences->setScaleMode(segment == 3 ? 0 : segment + 1); });
-    m_scalePicker = scalePicker;
-
-    auto* inspector = new QWidget;
-    inspector->setFocusPolicy(Qt::NoFocus);
-    inspector->resize(int(inspectorWidth), int(pickerHeight));
-    m_inspectorContainer = inspector;
-
-    m_grappleToolView = new GrappleToolOptionsView(m_toolbox->grappleTool());
-    connect(m_grappleToolView, &GrappleToolOptionsView::helpRequested, this, [this](QWidget* anchor) { showGrappleHelp(anchor); });
-    m_zoomToolView = new ZoomToolOptionsView(m_toolbox->zoomTool(), m_magnificationManager);
-
-    auto* menuButton = new ImageButton(VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerMenuButton.svg"))),
-        VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerMenuButtonPressed.svg"))));
-    menuButton->setFocusPolicy(Qt::NoFocus);
-    menuButton->setToolTip(tr("Menu"));
+    m_chrome = new CanvasWindowChrome(*m_toolbox, *m_magnificationManager, *m_preferences, *m_library, *m_defaults, this, this);
+    connect(m_chrome->grappleToolView(), &GrappleToolOptionsView::helpRequested, this, [this](QWidget* anchor) { showGrappleHelp(anchor); });
+    ImageButton* menuButton = m_chrome->menuButton();
     connect(menuButton, &QAbstractButton::pressed, this, [this, menuButton] {
         m_menu->validate();
         m_menu->popupMenu()->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - m_menu->popupMenu()->sizeHint().width(), menuButton->height())));
     });
-    m_menuButton = menuButton;
-
-    auto* horizontalRuler = new RulerView;
-    horizontalRuler->setVertical(false);
-    horizontalRuler->setDelegate(this);
-    auto* verticalRuler = new RulerView;
-    verticalRuler->setVertical(true);
-    verticalRuler->setDelegate(this);
-    m_horizontalRuler = horizontalRuler;
-    m_verticalRuler = verticalRuler;
-    m_magnificationManager->setHorizontalRuler(horizontalRuler);
-    m_magnificationManager->setVerticalRuler(verticalRuler);
-
-    auto* scrollView = new ScrollView;
-    scrollView->setBackgroundColor(DarkBackgroundColor());
-    scrollView->contentView()->setHorizontalRulerView(horizontalRuler);
-    scrollView->contentView()->setVerticalRulerView(verticalRuler);
-    scrollView->horizontalScroller()->setForcesLegacyScrollers(true);
-    scrollView->verticalScroller()->setForcesLegacyScrollers(true);
-    scrollView->setDocumentView(plainDocumentView());
-    m_canvasScrollView = scrollView;
-
-    auto* strip = new LibraryCollectionView;
-    strip->setBackgroundColor(DarkBackgroundColor());
-    strip->setLibrary(m_library);
-    // Keys always reach the window's commands, never the strip.
-    strip->setFocusPolicy(Qt::NoFocus);
-    strip->viewport()->setFocusPolicy(Qt::NoFocus);
+    LibraryCollectionView* strip = m_chrome->libraryCollectionView();
     connect(strip, &LibraryCollectionView::selectionChanged, this, &CanvasWindowController::_handleLibrarySelectionChanged);
-    connect(strip, &LibraryCollectionView::deleteRequested, this, [this](const std::shared_ptr<LibraryItem>& item) {
-        if (m_libraryCollectionView && item && m_libraryCollectionView->selectedItem() != item)
-            m_libraryCollectionView->setSelectedItem(item);
+    connect(strip, &LibraryCollectionView::deleteRequested, this, [this, strip](const std::shared_ptr<LibraryItem>& item) {
+        if (item && strip->selectedItem() != item)
+            strip->setSelectedItem(item);
         deleteSelectedLibraryItem(nullptr);
     });
-    m_libraryCollectionView = strip;
-
-    auto* bottomShadow = new BottomShadowView;
-    m_bottomShadow = bottomShadow;
-    auto* knob = new WindowResizerKnob;
-    knob->setDelegate(this);
-    m_resizerKnob = knob;
-
-    m_bottomView = new CanvasBottomView(scrollView, horizontalRuler, verticalRuler, strip, bottomShadow, knob);
-    m_topView = new CanvasTopBarView(toolPicker, inspector, scalePicker, menuButton);
-    m_topView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_topView, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+    CanvasTopBarView* topView = m_chrome->topView();
+    connect(topView, &QWidget::customContextMenuRequested, this, [this, topView](const QPoint& point) {
         m_menu->validate();
-        m_menu->popupMenu()->popup(m_topView->mapToGlobal(point));
+        m_menu->popupMenu()->popup(topView->mapToGlobal(point));
     });
-
     m_menu = new CanvasWindowMenu(*this);
-}
 
-void CanvasWindowController::_detachReusableViews()
-{
-    for (QWidget* view : { static_cast<QWidget*>(m_topView.data()), static_cast<QWidget*>(m_bottomView.data()) }) {
-        if (!view)
-            continue;
-        view->hide();
-        view->setParent(nullptr);
-    }
+    _updateWindowsForOverlayMode();
+    // A first start names no tool; the move tool is the one that does no harm.
+    if (!m_toolbox->selectedTool())
+        m_toolbox->setSelectedTool(m_toolbox->moveTool());
+    _handleSelectedToolChanged();
+    m_chrome->showScaleMode(m_preferences->scaleMode());
 }
 
 void CanvasWindowController::_updateWindowsForOverlayMode()
 {
-    const bool overlay = m_preferences->usesOverlayWindow();
-    QRect contentRect(0, 0, 640, 400);
     m_transitions->windowWillBeReplaced();
-    if (CanvasWindow* old = m_canvasWindow) {
-        contentRect = old->contentRect();
+    if (CanvasWindow* old = m_chrome->canvasWindow()) {
         old->setDelegate(nullptr);
         old->removeEventFilter(this);
-        old->orderOut();
-        _detachReusableViews();
-        old->deleteLater();
     }
-    if (m_contentView)
-        m_contentView->setDelegate(nullptr);
-    if (m_shroudView)
-        m_shroudView->setDelegate(nullptr);
-    m_contentView = nullptr;
-    m_shroudView = nullptr;
-    m_shadowView = nullptr;
     m_shown = false;
 
-    auto* window = new CanvasWindow(overlay ? CanvasWindow::Style::Borderless : CanvasWindow::Style::Titled, contentRect);
-    window->setWindowTitle(tr("Tarvel"));
+    CanvasWindow* window = m_chrome->replaceWindow(m_preferences->usesOverlayWindow());
     window->setDelegate(this);
     window->installEventFilter(this);
     m_watchedWindow = window;
@@ -348,247 +162,19 @@ void CanvasWindowController::_updateWindowsForOverlayMode()
         if (QAction* action = m_menu->actionNamed(name))
             window->addAction(action);
     }
-
-    auto* root = new CanvasWindowRootView;
-    window->setContentView(root);
-    m_rootView = root;
-
-    m_topView->layoutRow(overlay ? CanvasTopBarView::overlayInsets() : CanvasTopBarView::windowedInsets(), overlay);
-    m_topView->resize(int(std::ceil(m_topView->naturalSize().width())), int(std::ceil(m_topView->naturalSize().height())));
-
-    if (overlay) {
-        auto* backdrop = new CanvasWindowBackdropView(root);
-        root->addFillingSubview(backdrop);
-        m_backdropView = backdrop;
-        auto* shroud = new ContentView(root);
-        shroud->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.5f));
-        shroud->setDelegate(this);
-        root->addFillingSubview(shroud);
-        auto* shadow = new ShadowView(root);
-        shadow->setBackgroundColor(DarkBackgroundColor());
-        shadow->setCornerRadius(8);
-        // Offset (0, 4) with y up: 4 points above, in painting's y down.
-        shadow->setShadow(ViewShadow { QColor(0, 0, 0), QPointF(0, -4), 16 });
-        auto* content = new ContentView(root);
-        content->setBackgroundColor(DarkBackgroundColor());
-        content->setCornerRadius(8);
-        content->setDelegate(this);
-        m_topView->setParent(content);
-        m_bottomView->setParent(content);
-        m_topView->show();
-        m_bottomView->show();
-        m_shroudView = shroud;
-        m_shadowView = shadow;
-        m_contentView = content;
-        m_resizerKnob->show();
-        window->setFloatsAboveOtherWindows(!DebuggerEnvironment::isRunningInDebugger());
-        _setPanelFrame(OverlayPanelGeometry::panelFrame(QRectF(contentRect), QRectF(contentRect), std::nullopt));
-    } else {
-        // The toolbar owns what it shows; the top bar sits in a holder of
-        // its own so that it can leave with the next rebuild.
-        auto* holder = new QWidget;
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(m_topView);
-        holder->setFixedHeight(int(std::ceil(m_topView->naturalSize().height())));
-        m_topView->show();
-        window->setToolbarView(holder);
-        m_menu->installInMenuBar(window->menuBar());
-        QPalette colors = window->menuBar()->palette();
-        colors.setColor(QPalette::Window, DarkBackgroundColor());
-        colors.setColor(QPalette::Button, DarkBackgroundColor());
-        colors.setColor(QPalette::WindowText, ColorWithRGB(0xD8D8D8));
-        colors.setColor(QPalette::ButtonText, ColorWithRGB(0xD8D8D8));
-        window->menuBar()->setPalette(colors);
-        root->setMinimumSize(windowedMinimumContentSize);
-        m_resizerKnob->hide();
-        root->addFillingSubview(m_bottomView);
-        m_bottomView->show();
-
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        window->setGeometry(QRect(visible.topLeft(), windowedDefaultSize));
-        window->move(visible.center() - QRect(QPoint(), windowedDefaultSize).center());
-        _restoreWindowFrame();
-    }
-
-    m_canvasWindow = window;
-    m_windowIsOverlay = overlay;
-}
-
-void CanvasWindowController::_setPanelFrame(const QRectF& frame)
-{
-    if (!m_contentView || !m_shadowView)
-        return;
-    m_contentView->setFrame(frame);
-    m_shadowView->setFrame(frame);
-    _layoutPanelContents();
-}
-
-void CanvasWindowController::_layoutPanelContents()
-{
-    if (!m_contentView || !m_topView || !m_bottomView)
-        return;
-    const QRectF bounds = m_contentView->bounds();
-    const double topHeight = m_topView->naturalSize().height();
-    // The content view is not flipped: the top bar's frame is at the top.
-    m_topView->setFrame(QRectF(bounds.x(), bounds.y() + bounds.height() - topHeight, bounds.width(), topHeight));
-    m_bottomView->setFrame(QRectF(bounds.x(), bounds.y(), bounds.width(), std::max(0.0, bounds.height() - topHeight)));
-}
-
-void CanvasWindowController::_saveWindowFrame()
-{
-    if (m_windowIsOverlay || !m_canvasWindow || !m_canvasWindow->isVisible())
-        return;
-    m_defaults->setObject(windowFrameKey, StoredWindowFrame::text(m_canvasWindow->geometry()));
-}
-
-void CanvasWindowController::_restoreWindowFrame()
-{
-    if (!m_rootView)
-        return;
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->geometry());
-    const std::optional<QRect> frame = StoredWindowFrame::frameFromText(
-        m_defaults->stringForKey(windowFrameKey), screens, windowedMinimumContentSize);
-    if (!frame)
-        return;
-    if (QWidget* window = m_rootView->window())
-        window->setGeometry(*frame);
+    m_chrome->assembleWindow(*m_menu, this);
 }
 
 // MARK: - Views
 
+bool CanvasWindowController::windowIsOverlay() const
+{
+    return m_chrome->isOverlay();
+}
+
 CanvasWindow* CanvasWindowController::canvasWindow() const
 {
-    return m_canvasWindow.data();
-}
-
-CanvasWindowRootView* CanvasWindowController::rootView() const
-{
-    return m_rootView.data();
-}
-
-ContentView* CanvasWindowController::contentView() const
-{
-    return m_contentView.data();
-}
-
-CanvasWindowBackdropView* CanvasWindowController::backdropView() const
-{
-    return m_backdropView.data();
-}
-
-ContentView* CanvasWindowController::shroudView() const
-{
-    return m_shroudView.data();
-}
-
-ShadowView* CanvasWindowController::shadowView() const
-{
-    return m_shadowView.data();
-}
-
-CanvasTopBarView* CanvasWindowController::topView() const
-{
-    return m_topView.data();
-}
-
-CanvasBottomView* CanvasWindowController::bottomView() const
-{
-    return m_bottomView.data();
-}
-
-BlackSegmentedControl* CanvasWindowController::toolPicker() const
-{
-    return m_toolPicker.data();
-}
-
-QWidget* CanvasWindowController::inspectorContainer() const
-{
-    return m_inspectorContainer.data();
-}
-
-BlackSegmentedControl* CanvasWindowController::scalePicker() const
-{
-    return m_scalePicker.data();
-}
-
-ImageButton* CanvasWindowController::menuButton() const
-{
-    return m_menuButton.data();
-}
-
-ScrollView* CanvasWindowController::canvasScrollView() const
-{
-    return m_canvasScrollView.data();
-}
-
-CanvasView* CanvasWindowController::canvasView() const
-{
-    return m_editor->canvasView();
-}
-
-Canvas* CanvasWindowController::canvas() const
-{
-    return m_editor->canvas();
-}
-
-const std::shared_ptr<Canvas>& CanvasWindowController::sharedCanvas() const
-{
-    return m_editor->sharedCanvas();
-}
-
-std::shared_ptr<CanvasObject> CanvasWindowController::selectedObject() const
-{
-    return m_editor->selectedObject();
-}
-
-CanvasWindowController::Selection CanvasWindowController::selection() const
-{
-    return m_editor->selection();
-}
-
-int CanvasWindowController::selectedEdge() const
-{
-    return m_editor->selectedEdge();
-}
-
-CanvasObjectView* CanvasWindowController::viewForCanvasObject(const CanvasObject* object) const
-{
-    return m_editor->viewForCanvasObject(object);
-}
-
-RulerView* CanvasWindowController::horizontalRuler() const
-{
-    return m_horizontalRuler.data();
-}
-
-RulerView* CanvasWindowController::verticalRuler() const
-{
-    return m_verticalRuler.data();
-}
-
-WindowResizerKnob* CanvasWindowController::resizerKnob() const
-{
-    return m_resizerKnob.data();
-}
-
-LibraryCollectionView* CanvasWindowController::libraryCollectionView() const
-{
-    return m_libraryCollectionView.data();
-}
-
-GrappleToolOptionsView* CanvasWindowController::grappleToolView() const
-{
-    return m_grappleToolView.data();
-}
-
-ZoomToolOptionsView* CanvasWindowController::zoomToolView() const
-{
-    return m_zoomToolView.data();
+    return m_chrome->canvasWindow();
 }
 
 CanvasWindowMenu* CanvasWindowController::menu() const
@@ -628,8 +214,8 @@ void CanvasWindowController::presentLibraryItem(const std::shared_ptr<LibraryIte
         if (const auto screenshot = item->screenshot())
             m_transitions->setCapturedImage(screenshot->image(), globalRect);
     }
-    if (m_canvasWindow)
-        m_canvasWindow->setUpdatesEnabled(false);
+    if (m_chrome->canvasWindow())
+        m_chrome->canvasWindow()->setUpdatesEnabled(false);
     m_transitions->perform(CanvasWindowTransitions::Step::PlaceOverlay, screen);
     _updateCanvasWithLibraryItem(item);
     _showWindow();
@@ -656,7 +242,7 @@ void CanvasWindowController::toggleVisibility()
     } else if (m_needsFitWhenShown) {
         // Shown while the window was away (an import): fitted again now that
         // the panel has its place on the screen.
-        _fitMagnification();
+        m_chrome->fitMagnification(canvas(), canvasView());
     }
     _showWindow();
 }
@@ -666,60 +252,39 @@ void CanvasWindowController::_showWindow()
     m_shown = true;
     m_hiding = false;
     m_needsFitWhenShown = false;
-    _updateBackdrop();
+    m_chrome->updateBackdrop();
     m_transitions->perform(CanvasWindowTransitions::Step::Show);
     if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
         cursorInfo->setEnabled(true);
-    if (m_canvasWindow) {
-        m_canvasWindow->setUpdatesEnabled(true);
-        if (m_canvasWindow->isMinimized())
-            m_canvasWindow->setWindowState(m_canvasWindow->windowState() & ~Qt::WindowMinimized);
-        m_canvasWindow->makeKeyAndOrderFront();
+    if (m_chrome->canvasWindow()) {
+        m_chrome->canvasWindow()->setUpdatesEnabled(true);
+        if (m_chrome->canvasWindow()->isMinimized())
+            m_chrome->canvasWindow()->setWindowState(m_chrome->canvasWindow()->windowState() & ~Qt::WindowMinimized);
+        m_chrome->canvasWindow()->makeKeyAndOrderFront();
     }
     _makeWindowFirstResponder();
     // Windowed mode has no animation whose end would tell the tools.
-    if (!m_windowIsOverlay) {
+    if (!m_chrome->isOverlay()) {
         for (Tool* tool : m_toolbox->allTools())
             tool->canvasWindowDidAppear();
     }
     emit windowVisibilityChanged(true);
 }
 
-void CanvasWindowController::_updateBackdrop()
-{
-    if (!m_backdropView || !m_canvasWindow)
-        return;
-    if (CompositingManager::isCompositing()) {
-        m_backdropView->setPicture(QPixmap());
-        return;
-    }
-    // Taken while the overlay is away, so that the picture is of what lies
-    // behind it; a showing over a visible overlay keeps the one it has.
-    if (m_canvasWindow->isVisible())
-        return;
-    QScreen* screen = QGuiApplication::screenAt(m_canvasWindow->geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    m_backdropView->setPicture(ScreenPicture::grab(screen));
-}
-
 void CanvasWindowController::activateWindow()
 {
-    if (!m_canvasWindow || !isWindowVisible())
+    if (!m_chrome->canvasWindow() || !isWindowVisible())
         return;
-    m_canvasWindow->makeKeyAndOrderFront();
+    m_chrome->canvasWindow()->makeKeyAndOrderFront();
     _makeWindowFirstResponder();
 }
 
 void CanvasWindowController::hide()
 {
-    saveCurrentLibraryItem();
-    _saveWindowFrame();
-    if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
-        cursorInfo->setEnabled(false);
-    Screenshot::clearCache();
+    // The frame is read while the window still shows.
+    m_chrome->saveWindowFrame();
     const bool wasShown = m_shown;
-    m_shown = false;
+    _windowWillGoAway();
     m_hiding = true;
     m_transitions->perform(CanvasWindowTransitions::Step::Hide);
     m_hiding = false;
@@ -727,9 +292,18 @@ void CanvasWindowController::hide()
         emit windowVisibilityChanged(false);
 }
 
+void CanvasWindowController::_windowWillGoAway()
+{
+    saveCurrentLibraryItem();
+    if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
+        cursorInfo->setEnabled(false);
+    Screenshot::clearCache();
+    m_shown = false;
+}
+
 void CanvasWindowController::hideIfOverlay()
 {
-    if (m_windowIsOverlay && isWindowVisible())
+    if (m_chrome->isOverlay() && isWindowVisible())
         hide();
 }
 
@@ -737,7 +311,7 @@ bool CanvasWindowController::isWindowVisible() const
 {
     // A hide that is still animating counts as hidden already, and so does a
     // window the user minimised.
-    return m_canvasWindow && m_canvasWindow->isVisible() && !m_canvasWindow->isMinimized() && m_shown;
+    return m_chrome->canvasWindow() && m_chrome->canvasWindow()->isVisible() && !m_chrome->canvasWindow()->isMinimized() && m_shown;
 }
 
 void CanvasWindowController::_handleWindowHiddenBehindOurBack()
@@ -746,11 +320,7 @@ void CanvasWindowController::_handleWindowHiddenBehindOurBack()
     // platform close): what hide() does beyond ordering out still happens.
     if (!m_shown || m_hiding)
         return;
-    saveCurrentLibraryItem();
-    if (CursorInfo* cursorInfo = CursorInfo::sharedInstance())
-        cursorInfo->setEnabled(false);
-    Screenshot::clearCache();
-    m_shown = false;
+    _windowWillGoAway();
     emit windowVisibilityChanged(false);
 }
 
@@ -783,8 +353,8 @@ void CanvasWindowController::closeUndoEventGroup()
 
 void CanvasWindowController::_makeWindowFirstResponder()
 {
-    if (m_canvasWindow)
-        m_canvasWindow->setFocus(Qt::OtherFocusReason);
+    if (m_chrome->canvasWindow())
+        m_chrome->canvasWindow()->setFocus(Qt::OtherFocusReason);
 }
 
 // MARK: - Showing a library item
@@ -796,78 +366,30 @@ void CanvasWindowController::_updateCanvasWithLibraryItem(const std::shared_ptr<
     if (screenshot != current || (item != m_currentLibraryItem && !screenshot)) {
         saveCurrentLibraryItem();
         m_currentLibraryItem = item;
-        if (m_libraryCollectionView)
-            m_libraryCollectionView->setSelectedItem(item);
-        if (item) {
+        if (LibraryCollectionView* strip = m_chrome->libraryCollectionView())
+            strip->setSelectedItem(item);
+        if (item)
             m_editor->editScreenshot(screenshot, item->canvasDictionary().value_or(QVariantMap()));
-            if (m_canvasScrollView)
-                m_canvasScrollView->setDocumentView(m_editor->canvasView());
-        } else {
+        else
             m_editor->closeCanvas();
-            if (m_canvasScrollView)
-                m_canvasScrollView->setDocumentView(plainDocumentView());
-        }
-        _updateCaptureUnavailableView(item, screenshot != nullptr);
+        m_chrome->setCanvasView(m_editor->canvasView());
+        m_chrome->showCaptureUnavailable(item && !screenshot ? item->screenshotPath() : QString());
         _handleSelectedToolChanged();
     }
-    _fitMagnification();
+    m_chrome->fitMagnification(canvas(), canvasView());
     m_needsFitWhenShown = !isWindowVisible();
-}
-
-void CanvasWindowController::_updateCaptureUnavailableView(const std::shared_ptr<LibraryItem>& item, bool hasScreenshot)
-{
-    if (!item || hasScreenshot || !m_canvasScrollView) {
-        if (m_captureUnavailableView)
-            m_captureUnavailableView->hide();
-        return;
-    }
-    if (!m_captureUnavailableView)
-        m_captureUnavailableView = new CaptureUnavailableView(m_canvasScrollView);
-    m_captureUnavailableView->setReason(CaptureUnavailableView::reasonForScreenshotPath(item->screenshotPath()));
-    m_captureUnavailableView->raise();
-    m_captureUnavailableView->show();
-}
-
-void CanvasWindowController::_fitMagnification()
-{
-    if (!canvas() || !m_canvasScrollView)
-        return;
-    // Each layout may size views anew, whose own resizes then lay out theirs.
-    PendingResizeEvents::send(m_canvasWindow);
-    if (m_rootView)
-        m_rootView->layoutIfNeeded();
-    if (m_bottomView)
-        m_bottomView->layoutIfNeeded();
-    PendingResizeEvents::send(m_canvasWindow);
-    m_canvasScrollView->tile();
-    const QSizeF canvasSize = canvas()->size();
-    QSizeF visible = QSizeF(m_canvasScrollView->contentSize());
-    // Before the window first shows, its views have their frames but the
-    // scroll view may not have laid out its clip view yet.
-    if (visible.isEmpty())
-        visible = QSizeF(m_canvasScrollView->size());
-    if (canvasSize.isEmpty() || visible.isEmpty()) {
-        m_magnificationManager->setMagnification(1);
-        return;
-    }
-    double backingScale = canvasView() ? canvasView()->backingScaleFactor() : 1;
-    if (m_canvasWindow && m_canvasWindow->screen())
-        backingScale = m_canvasWindow->screen()->devicePixelRatio();
-    const double fit = std::min(visible.width() * backingScale / canvasSize.width(), visible.height() * backingScale / canvasSize.height());
-    const std::vector<double>& levels = MagnificationManager::levelsForSlider();
-    m_magnificationManager->setMagnification(levels.at(size_t(MagnificationManager::indexInArray(levels, fit))));
 }
 
 int CanvasWindowController::librarySelectionIndex() const
 {
-    return m_libraryCollectionView ? m_libraryCollectionView->selectedIndex() : -1;
+    return m_chrome->libraryCollectionView() ? m_chrome->libraryCollectionView()->selectedIndex() : -1;
 }
 
 void CanvasWindowController::_handleLibrarySelectionChanged()
 {
-    if (!m_libraryCollectionView)
+    if (!m_chrome->libraryCollectionView())
         return;
-    const std::shared_ptr<LibraryItem> item = m_libraryCollectionView->selectedItem();
+    const std::shared_ptr<LibraryItem> item = m_chrome->libraryCollectionView()->selectedItem();
     if (item && item != m_currentLibraryItem)
         _updateCanvasWithLibraryItem(item);
 }
@@ -876,15 +398,14 @@ void CanvasWindowController::_handleLibrarySelectionChanged()
 
 void CanvasWindowController::_handleSelectedToolChanged()
 {
-    _updateInspector();
-    _updateToolPicker();
+    m_chrome->showSelectedTool(m_toolbox->selectedToolIndex(), m_toolbox->selectedTool());
 }
 
 void CanvasWindowController::_handlePreferencesDidChange()
 {
     m_editor->preferencesDidChange();
-    _updateScalePicker();
-    if (m_preferences->usesOverlayWindow() != m_windowIsOverlay) {
+    m_chrome->showScaleMode(m_preferences->scaleMode());
+    if (m_preferences->usesOverlayWindow() != m_chrome->isOverlay()) {
         const bool wasShown = m_shown;
         if (wasShown)
             saveCurrentLibraryItem();
@@ -905,92 +426,20 @@ void CanvasWindowController::_handleApplicationStateChanged(Qt::ApplicationState
         hide();
 }
 
-void CanvasWindowController::_updateInspector()
-{
-    if (!m_inspectorContainer)
-        return;
-    Tool* tool = m_toolbox->selectedTool();
-    QWidget* options = nullptr;
-    if (tool && tool == m_toolbox->zoomTool())
-        options = m_zoomToolView;
-    else if (tool && tool == m_toolbox->grappleTool())
-        options = m_grappleToolView;
-    if (options && options->parentWidget() == m_inspectorContainer)
-        return;
-    for (QWidget* view : { static_cast<QWidget*>(m_zoomToolView.data()), static_cast<QWidget*>(m_grappleToolView.data()) }) {
-        if (view && view != options && view->parentWidget() == m_inspectorContainer) {
-            view->hide();
-            view->setParent(nullptr);
-        }
-    }
-    if (!options)
-        return;
-    options->setParent(m_inspectorContainer);
-    options->setGeometry(m_inspectorContainer->rect());
-    options->show();
-}
-
-void CanvasWindowController::_updateToolPicker()
-{
-    if (m_toolPicker)
-        m_toolPicker->setSelectedSegment(m_toolbox->selectedToolIndex());
-}
-
-void CanvasWindowController::_updateScalePicker()
-{
-    if (!m_scalePicker)
-        return;
-    const qint64 mode = m_preferences->scaleMode();
-    int segment = -1;
-    if (mode >= 1 && mode <= 3)
-        segment = int(mode - 1);
-    else if (mode == 0 && m_scalePicker->segmentCount() == 4)
-        segment = 3;
-    m_scalePicker->setSelectedSegment(segment);
-}
-
 // MARK: - Rulers, content views, knob
 
 bool CanvasWindowController::rulerViewMouseDownWithEvent(RulerView* rulerView, QMouseEvent* event)
 {
-    m_editor->dragGuideFromRuler(rulerView, event, rulerView == m_verticalRuler);
+    m_editor->dragGuideFromRuler(rulerView, event, rulerView == m_chrome->verticalRuler());
     return false;
 }
 
 void CanvasWindowController::contentViewClickedWithEvent(ContentView* view, QMouseEvent*)
 {
-    if (view && view == m_shroudView)
+    if (view && view == m_chrome->shroudView())
         hide();
-    else if (view && view == m_contentView)
+    else if (view && view == m_chrome->contentView())
         _makeWindowFirstResponder();
-}
-
-void CanvasWindowController::windowResizerKnobWillStartDrag(WindowResizerKnob*)
-{
-    if (!m_contentView || !m_rootView)
-        return;
-    m_contentViewFrameAtResizeStart = m_contentView->frame();
-    const QSizeF rootSize = m_rootView->bounds().size();
-    m_contentViewMaxFrameAtResizeStart = OverlayPanelGeometry::maximumFrame(rootSize);
-    m_contentViewMinFrameAtResizeStart = OverlayPanelGeometry::minimumFrame(rootSize);
-}
-
-void CanvasWindowController::windowResizerKnobDidDrag(WindowResizerKnob*, double deltaX, double deltaY)
-{
-    if (!m_contentView)
-        return;
-    _setPanelFrame(OverlayPanelGeometry::resizedFrame(m_contentViewFrameAtResizeStart, m_contentViewMinFrameAtResizeStart,
-        m_contentViewMaxFrameAtResizeStart, deltaX, deltaY));
-}
-
-void CanvasWindowController::windowResizerKnobWillEndDrag(WindowResizerKnob*)
-{
-    if (!m_contentView || !m_canvasWindow)
-        return;
-    const QScreen* screen = m_canvasWindow->screen();
-    if (!screen)
-        return;
-    OverlayPanelGeometry::rememberSize(*m_defaults, ScreenGeometry::CGDirectDisplayID(screen), m_contentView->frame().size());
 }
 
 // MARK: - Keyboard
@@ -1021,34 +470,6 @@ bool CanvasWindowController::keyUp(QKeyEvent* event)
 void CanvasWindowController::flagsChanged(QKeyEvent* event)
 {
     m_editor->flagsChanged(event);
-}
-
-void CanvasWindowController::_debugResponderChain()
-{
-    const QString tag = QStringLiteral("CanvasWindowController");
-    logMessage(tag, QStringLiteral("*** Start of responder chain ***"));
-    QObject* responder = ResponderChain::firstResponder();
-    if (responder) {
-        logMessage(tag, QStringLiteral("First: %1").arg(QDebug::toString(responder)));
-        for (responder = ResponderChain::nextResponder(responder); responder; responder = ResponderChain::nextResponder(responder))
-            logMessage(tag, QDebug::toString(responder));
-    }
-    logMessage(tag, QStringLiteral("*** End of responder chain ***"));
-}
-
-void CanvasWindowController::_debugKeyViewLoop()
-{
-    const QString tag = QStringLiteral("CanvasWindowController");
-    logMessage(tag, QStringLiteral("*** Start of key view loop ***"));
-    if (m_canvasWindow) {
-        QList<QWidget*> seen;
-        for (QWidget* view = m_canvasWindow->nextInFocusChain(); view && view != m_canvasWindow && !seen.contains(view);
-             view = view->nextInFocusChain()) {
-            seen.append(view);
-            logMessage(tag, QDebug::toString(view));
-        }
-    }
-    logMessage(tag, QStringLiteral("*** End of key view loop ***"));
 }
 
 // MARK: - Commands
@@ -1094,7 +515,7 @@ void CanvasWindowController::_loadNextOrPreviousLibraryItem(int delta)
         beep();
         return;
     }
-    m_libraryCollectionView->setSelectedIndex(index + delta);
+    m_chrome->libraryCollectionView()->setSelectedIndex(index + delta);
 }
 
 void CanvasWindowController::deleteSelectedLibraryItem(QObject*)
@@ -1114,7 +535,7 @@ void CanvasWindowController::deleteSelectedLibraryItem(QObject*)
         m_currentLibraryItem = nullptr;
     m_library->removeItem(item);
     if (neighbour) {
-        m_libraryCollectionView->setSelectedItem(neighbour);
+        m_chrome->libraryCollectionView()->setSelectedItem(neighbour);
         if (m_currentLibraryItem != neighbour)
             _updateCanvasWithLibraryItem(neighbour);
         return;
@@ -1159,33 +580,12 @@ void CanvasWindowController::deleteSelectedObjects(QObject*)
         beep();
 }
 
-QImage CanvasWindowController::renderedCanvasImage() const
-{
-    CanvasView* view = canvasView();
-    if (!view || view->size().isEmpty())
-        return QImage();
-    view->layoutNow();
-    const double ratio = view->devicePixelRatioF();
-    const QSize pixels(int(std::ceil(view->width() * ratio)), int(std::ceil(view->height() * ratio)));
-    if (qint64(pixels.width()) * pixels.height() * 4 > maximumExportBytes)
-        return QImage();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return QImage();
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    view->render(&painter, QPoint(), QRegion(view->rect()), QWidget::DrawChildren);
-    painter.end();
-    return image;
-}
-
 QString CanvasWindowController::_runSavePanel()
 {
     const QString proposedName = tr("Tarvel Image");
     if (m_savePanelForTesting)
-        return m_savePanelForTesting(m_canvasWindow, proposedName);
-    QFileDialog dialog(m_canvasWindow, tr("Export"));
+        return m_savePanelForTesting(m_chrome->canvasWindow(), proposedName);
+    QFileDialog dialog(m_chrome->canvasWindow(), tr("Export"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -1202,30 +602,6 @@ QString CanvasWindowController::_runSavePanel()
     return dialog.selectedFiles().constFirst();
 }
 
-bool CanvasWindowController::_writeExport(const QString& path, QString* error)
-{
-    const QImage image = renderedCanvasImage();
-    if (image.isNull()) {
-        *error = tr("The canvas is too large to export at this magnification. Zoom out and try again.");
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        *error = tr("The image could not be encoded.");
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 void CanvasWindowController::exportItem(QObject*)
 {
     if (!canvasView()) {
@@ -1236,11 +612,11 @@ void CanvasWindowController::exportItem(QObject*)
     if (path.isEmpty())
         return;
     QString error;
-    if (_writeExport(path, &error))
+    if (m_editor->writeCanvasImage(path, &error))
         return;
     logMessage(QStringLiteral("CanvasWindowController"), QStringLiteral("Export to %1 failed: %2").arg(path, error));
     if (!m_savePanelForTesting)
-        QMessageBox::warning(m_canvasWindow, tr("Export"), tr("The image could not be saved to “%1”.\n\n%2").arg(path, error));
+        QMessageBox::warning(m_chrome->canvasWindow(), tr("Export"), tr("The image could not be saved to “%1”.\n\n%2").arg(path, error));
 }
 
 void CanvasWindowController::showGrappleHelp(QObject* sender)
@@ -1249,11 +625,11 @@ void CanvasWindowController::showGrappleHelp(QObject* sender)
     if (text.isEmpty())
         return;
     auto* anchor = qobject_cast<QWidget*>(sender);
-    if (!anchor && m_grappleToolView && m_grappleToolView->isVisible())
-        anchor = m_grappleToolView->helpButton();
+    if (!anchor && m_chrome->grappleToolView() && m_chrome->grappleToolView()->isVisible())
+        anchor = m_chrome->grappleToolView()->helpButton();
     if (!anchor)
-        anchor = m_inspectorContainer;
-    auto* popover = new GrappleHelpPopover(text, m_canvasWindow);
+        anchor = m_chrome->inspectorContainer();
+    auto* popover = new GrappleHelpPopover(text, m_chrome->canvasWindow());
     popover->showRelativeToWidget(anchor);
 }
 
@@ -1333,7 +709,7 @@ bool CanvasWindowController::eventFilter(QObject* watched, QEvent* event)
             return false;
         case QEvent::Move:
         case QEvent::Resize:
-            _saveWindowFrame();
+            m_chrome->saveWindowFrame();
             return false;
         default:
             return false;

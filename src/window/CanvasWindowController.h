@@ -5,7 +5,6 @@
 #include "platform/NotificationCenter.h"
 #include "window/CanvasWindowDelegate.h"
 #include "window/ContentViewDelegate.h"
-#include "window/WindowResizerKnobDelegate.h"
 
 #include <QHash>
 #include <QImage>
@@ -34,6 +33,7 @@ class CanvasBottomView;
 class CanvasObjectView;
 class CanvasTopBarView;
 class CanvasWindowBackdropView;
+class CanvasWindowChrome;
 class CanvasWindow;
 class CanvasWindowMenu;
 class CanvasWindowRootView;
@@ -71,7 +71,6 @@ class ZoomToolOptionsView;
 class CanvasWindowController final : public QObject,
                                      public RulerViewDelegate,
                                      public ContentViewDelegate,
-                                     public WindowResizerKnobDelegate,
                                      public CanvasWindowDelegate {
     Q_OBJECT
 
@@ -104,8 +103,8 @@ public:
     // Accessors.
     // The editing of the shown canvas.
     CanvasEditor* editor() const { return m_editor; }
-    Canvas* canvas() const;
-    const std::shared_ptr<Canvas>& sharedCanvas() const;
+    Canvas* canvas() const { return m_editor->canvas(); }
+    const std::shared_ptr<Canvas>& sharedCanvas() const { return m_editor->sharedCanvas(); }
     MagnificationManager* magnificationManager() const { return m_magnificationManager; }
     Toolbox* toolbox() const { return m_toolbox; }
     Preferences* preferences() const { return m_preferences; }
@@ -113,35 +112,18 @@ public:
     std::shared_ptr<LibraryItem> currentLibraryItem() const { return m_currentLibraryItem; }
     // The single selected object, or null with none or several (selection()
     // tells which).
-    std::shared_ptr<CanvasObject> selectedObject() const;
-    Selection selection() const;
-    int selectedEdge() const;
-    CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const;
-    bool windowIsOverlay() const { return m_windowIsOverlay; }
+    std::shared_ptr<CanvasObject> selectedObject() const { return m_editor->selectedObject(); }
+    Selection selection() const { return m_editor->selection(); }
+    int selectedEdge() const { return m_editor->selectedEdge(); }
+    CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const { return m_editor->viewForCanvasObject(object); }
+    bool windowIsOverlay() const;
     // The index of the shown item in the library strip; -1 for none.
     int librarySelectionIndex() const;
 
-    // The views (null until built).
+    // The window and the views it is assembled from.
+    CanvasWindowChrome* chrome() const { return m_chrome; }
     CanvasWindow* canvasWindow() const;
-    CanvasWindowRootView* rootView() const;
-    ContentView* contentView() const;
-    ContentView* shroudView() const;
-    CanvasWindowBackdropView* backdropView() const;
-    ShadowView* shadowView() const;
-    CanvasTopBarView* topView() const;
-    CanvasBottomView* bottomView() const;
-    BlackSegmentedControl* toolPicker() const;
-    QWidget* inspectorContainer() const;
-    BlackSegmentedControl* scalePicker() const;
-    ImageButton* menuButton() const;
-    ScrollView* canvasScrollView() const;
-    CanvasView* canvasView() const;
-    RulerView* horizontalRuler() const;
-    RulerView* verticalRuler() const;
-    WindowResizerKnob* resizerKnob() const;
-    LibraryCollectionView* libraryCollectionView() const;
-    GrappleToolOptionsView* grappleToolView() const;
-    ZoomToolOptionsView* zoomToolView() const;
+    CanvasView* canvasView() const { return m_editor->canvasView(); }
     CanvasWindowMenu* menu() const;
     CanvasWindowTransitions* transitions() const;
 
@@ -158,20 +140,12 @@ public:
     void setPasteboardForTesting(Pasteboard* pasteboard) { m_pasteboardForTesting = pasteboard; }
     using SavePanel = std::function<QString(QWidget* parent, const QString& proposedName)>;
     void setSavePanelForTesting(SavePanel panel) { m_savePanelForTesting = std::move(panel); }
-    // Renders the canvas view as shown; null when there is none or it is
-    // too large to hold.
-    QImage renderedCanvasImage() const;
 
     // RulerViewDelegate.
     bool rulerViewMouseDownWithEvent(RulerView* rulerView, QMouseEvent* event) override;
 
     // ContentViewDelegate.
     void contentViewClickedWithEvent(ContentView* view, QMouseEvent* event) override;
-
-    // WindowResizerKnobDelegate.
-    void windowResizerKnobWillStartDrag(WindowResizerKnob* knob) override;
-    void windowResizerKnobDidDrag(WindowResizerKnob* knob, double deltaX, double deltaY) override;
-    void windowResizerKnobWillEndDrag(WindowResizerKnob* knob) override;
 
     // CanvasWindowDelegate.
     bool windowPerformClose(CanvasWindow* window, QObject* sender) override;
@@ -205,72 +179,34 @@ protected:
 
 private:
     friend class CanvasWindowTransitions;
-    friend class CanvasCommands;
 
     void _initialize();
-    void _buildViews();
     void _updateWindowsForOverlayMode();
-    void _setPanelFrame(const QRectF& frame);
-    void _layoutPanelContents();
-    void _detachReusableViews();
     void _updateCanvasWithLibraryItem(const std::shared_ptr<LibraryItem>& item);
-    // Says so over the canvas area when the item's image cannot be shown.
-    void _updateCaptureUnavailableView(const std::shared_ptr<LibraryItem>& item, bool hasScreenshot);
-    void _fitMagnification();
-    void _updateInspector();
-    void _updateToolPicker();
-    void _updateScalePicker();
     void _handleSelectedToolChanged();
     void _handleLibrarySelectionChanged();
     void _handlePreferencesDidChange();
     void _handleApplicationStateChanged(Qt::ApplicationState state);
     void _handleWindowHiddenBehindOurBack();
+    // What every way of the window going away does: the canvas is saved,
+    // the cursor readout stops and the screenshot cache is emptied.
+    void _windowWillGoAway();
     void _makeWindowFirstResponder();
     void _showWindow();
-    void _updateBackdrop();
-    void _saveWindowFrame();
-    void _restoreWindowFrame();
 
     void _loadNextOrPreviousLibraryItem(int delta);
-    void _debugResponderChain();
-    void _debugKeyViewLoop();
     Pasteboard& _pasteboard() const;
     QString _runSavePanel();
-    bool _writeExport(const QString& path, QString* error);
 
-    QPointer<CanvasWindow> m_canvasWindow;
-    QPointer<CanvasWindowRootView> m_rootView;
-    QPointer<ContentView> m_contentView;
-    QRectF m_contentViewFrameAtResizeStart;
-    QRectF m_contentViewMinFrameAtResizeStart;
-    QRectF m_contentViewMaxFrameAtResizeStart;
-    QPointer<ShadowView> m_shadowView;
-    QPointer<ContentView> m_shroudView;
-    QPointer<CanvasWindowBackdropView> m_backdropView;
     std::shared_ptr<LibraryItem> m_currentLibraryItem;
-    bool m_windowIsOverlay = false;
     CanvasEditor* m_editor = nullptr;
     Toolbox* m_toolbox = nullptr;
     MagnificationManager* m_magnificationManager = nullptr;
     Preferences* m_preferences = nullptr;
     Library* m_library = nullptr;
     UserDefaults* m_defaults = nullptr;
+    CanvasWindowChrome* m_chrome = nullptr;
 
-    QPointer<CanvasTopBarView> m_topView;
-    QPointer<CanvasBottomView> m_bottomView;
-    QPointer<BlackSegmentedControl> m_toolPicker;
-    QPointer<QWidget> m_inspectorContainer;
-    QPointer<BlackSegmentedControl> m_scalePicker;
-    QPointer<ImageButton> m_menuButton;
-    QPointer<ScrollView> m_canvasScrollView;
-    QPointer<CaptureUnavailableView> m_captureUnavailableView;
-    QPointer<RulerView> m_horizontalRuler;
-    QPointer<RulerView> m_verticalRuler;
-    QPointer<WindowResizerKnob> m_resizerKnob;
-    QPointer<LibraryCollectionView> m_libraryCollectionView;
-    QPointer<BottomShadowView> m_bottomShadow;
-    QPointer<GrappleToolOptionsView> m_grappleToolView;
-    QPointer<ZoomToolOptionsView> m_zoomToolView;
     CanvasWindowMenu* m_menu = nullptr;
     std::unique_ptr<CanvasWindowTransitions> m_transitions;
 

@@ -8,6 +8,7 @@
 #include "tools/Toolbox.h"
 #include "window/CanvasBottomView.h"
 #include "window/CanvasWindow.h"
+#include "window/CanvasWindowChrome.h"
 #include "window/CanvasWindowController.h"
 #include "window/CanvasWindowRootView.h"
 #include "window/CanvasWindowTransitionView.h"
@@ -125,14 +126,14 @@ void CanvasWindowTransitions::_placeOverlay(QScreen* screen)
     // The window may still be hidden, when Qt resizes its views only once it
     // shows; the root is set to the screen's size now so that the panel's
     // frame, measured from the root's bottom, is right already.
-    if (CanvasWindowRootView* root = m_controller.rootView())
+    if (CanvasWindowRootView* root = m_controller.chrome()->rootView())
         root->setFrame(QRectF(QPointF(), QSizeF(screenFrame.size())));
-    m_controller._setPanelFrame(panel);
+    m_controller.chrome()->setPanelFrame(panel);
 }
 
 CanvasWindowTransitionView* CanvasWindowTransitions::_ensureTransitionView()
 {
-    CanvasWindowRootView* root = m_controller.rootView();
+    CanvasWindowRootView* root = m_controller.chrome()->rootView();
     if (!root)
         return nullptr;
     if (!m_transitionView || m_transitionView->parentWidget() != root) {
@@ -147,8 +148,8 @@ CanvasWindowTransitionView* CanvasWindowTransitions::_ensureTransitionView()
 
 void CanvasWindowTransitions::_setPanelViewsVisible(bool visible)
 {
-    for (QWidget* view : { static_cast<QWidget*>(m_controller.shroudView()), static_cast<QWidget*>(m_controller.shadowView()),
-             static_cast<QWidget*>(m_controller.contentView()) }) {
+    for (QWidget* view : { static_cast<QWidget*>(m_controller.chrome()->shroudView()), static_cast<QWidget*>(m_controller.chrome()->shadowView()),
+             static_cast<QWidget*>(m_controller.chrome()->contentView()) }) {
         if (view)
             view->setVisible(visible);
     }
@@ -156,9 +157,9 @@ void CanvasWindowTransitions::_setPanelViewsVisible(bool visible)
 
 void CanvasWindowTransitions::_takePanelPicture()
 {
-    CanvasWindowRootView* root = m_controller.rootView();
-    ShadowView* shadow = m_controller.shadowView();
-    ContentView* content = m_controller.contentView();
+    CanvasWindowRootView* root = m_controller.chrome()->rootView();
+    ShadowView* shadow = m_controller.chrome()->shadowView();
+    ContentView* content = m_controller.chrome()->contentView();
     if (!root || !shadow || !content || !m_transitionView)
         return;
     PendingResizeEvents::send(m_controller.canvasWindow());
@@ -187,10 +188,10 @@ void CanvasWindowTransitions::_show()
 {
     // A show during a hide keeps the window up; during a show it starts over.
     cancelAnimation();
-    ScrollView* scrollView = m_controller.canvasScrollView();
+    ScrollView* scrollView = m_controller.chrome()->canvasScrollView();
     if (scrollView)
         scrollView->show();
-    if (CanvasBottomView* bottom = m_controller.bottomView())
+    if (CanvasBottomView* bottom = m_controller.chrome()->bottomView())
         bottom->show();
     if (m_transitionView)
         m_transitionView->setZoomImage(QImage());
@@ -226,8 +227,8 @@ void CanvasWindowTransitions::_zoomImage()
 {
     if (m_capturedImage.isNull() || !m_transitionView)
         return;
-    CanvasWindowRootView* root = m_controller.rootView();
-    ScrollView* scrollView = m_controller.canvasScrollView();
+    CanvasWindowRootView* root = m_controller.chrome()->rootView();
+    ScrollView* scrollView = m_controller.chrome()->canvasScrollView();
     if (!root)
         return;
     if (scrollView) {
@@ -269,7 +270,7 @@ void CanvasWindowTransitions::_showFinished()
     if (window)
         window->setUpdatesEnabled(false);
     _setPanelViewsVisible(true);
-    if (ScrollView* scrollView = m_controller.canvasScrollView())
+    if (ScrollView* scrollView = m_controller.chrome()->canvasScrollView())
         scrollView->show();
     if (m_transitionView) {
         m_transitionView->hide();

@@ -1,8 +1,10 @@
 #include "window/ResponderChain.h"
 
+#include "platform/Log.h"
 #include "window/CanvasWindow.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QPointer>
@@ -108,6 +110,32 @@ bool ResponderChain::sendAction(const QByteArray& action, QObject* sender, QObje
     else
         window->close();
     return true;
+}
+
+void ResponderChain::logResponderChain(const QString& tag)
+{
+    logMessage(tag, QStringLiteral("*** Start of responder chain ***"));
+    QObject* responder = firstResponder();
+    if (responder) {
+        logMessage(tag, QStringLiteral("First: %1").arg(QDebug::toString(responder)));
+        for (responder = nextResponder(responder); responder; responder = nextResponder(responder))
+            logMessage(tag, QDebug::toString(responder));
+    }
+    logMessage(tag, QStringLiteral("*** End of responder chain ***"));
+}
+
+void ResponderChain::logKeyViewLoop(QWidget* window, const QString& tag)
+{
+    logMessage(tag, QStringLiteral("*** Start of key view loop ***"));
+    if (window) {
+        QList<QWidget*> seen;
+        for (QWidget* view = window->nextInFocusChain(); view && view != window && !seen.contains(view);
+             view = view->nextInFocusChain()) {
+            seen.append(view);
+            logMessage(tag, QDebug::toString(view));
+        }
+    }
+    logMessage(tag, QStringLiteral("*** End of key view loop ***"));
 }
 
 } // namespace tarvel

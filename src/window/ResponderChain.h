@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class QObject;
 class QWidget;
@@ -33,6 +34,10 @@ public:
     // "performClose" or "performMiniaturize" closes or minimises itself.
     static bool sendAction(const QByteArray& action, QObject* sender, QObject* firstResponder = nullptr);
     static QObject* firstResponder();
+    // For developers: the chain from the first responder, and the focus
+    // chain of a window, as log lines with the tag.
+    static void logResponderChain(const QString& tag);
+    static void logKeyViewLoop(QWidget* window, const QString& tag);
 
     static bool respondsToAction(const QObject* object, const QByteArray& action);
 };

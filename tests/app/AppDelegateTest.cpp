@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/PreferencesWindowController.h"
 #include "app/TaskbarPresence.h"
 #include "app/TutorialWindowController.h"
 #include "library/Library.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -189,7 +191,14 @@ TEST_F(AppDelegateTest, WithoutATrayTheWindowsStayInTheTaskBar)
     AppDelegate& app = start();
     EXPECT_FALSE(app.showsStatusItem());
     EXPECT_TRUE(app.showsDockIcon());
+
+    // A tray that comes later takes the icon, and the windows leave the task bar.
+    trayAvailable = true;
+    EXPECT_TRUE(processEventsUntil([&] { return !app.showsDockIcon(); }, 3 * AppDelegate::trayWatchIntervalMilliseconds));
+    EXPECT_TRUE(app.showsStatusItem());
+
     // The mode that wants neither keeps to its word.
+    trayAvailable = false;
     preferences->setIconMode(3);
     EXPECT_FALSE(app.showsDockIcon());
 }
@@ -412,9 +421,43 @@ TEST_F(AppDelegateTest, LaterStartsOpenFilesShowAndQuit)
     QCoreApplication::processEvents();
     EXPECT_EQ(terminations, 1);
 
+    app.menuItemNamed("showPreferences")->trigger();
+    PreferencesWindowController& preferencesWindow = app.preferencesWindowController();
+    ASSERT_TRUE(preferencesWindow.isWindowLoaded());
+    EXPECT_TRUE(preferencesWindow.window()->isVisible());
+    // The same window again, from a later start too.
+    EXPECT_TRUE(app.performCommand(InstanceServer::Command::ShowPreferences));
+    EXPECT_EQ(&app.preferencesWindowController(), &preferencesWindow);
+    EXPECT_FALSE(app.canvasWindowController().isWindowVisible()) << "the overlay stayed over the settings";
+
     app.menuItemNamed("visitWebsite")->trigger();
     app.menuItemNamed("provideFeedback")->trigger();
     EXPECT_EQ(openedAddresses, (QList<QUrl> { AppDelegate::websiteAddress(), AppDelegate::feedbackAddress() }));
+}
+
+TEST_F(AppDelegateTest, TheImportPanelImportsTheChosenFileWithoutBlocking)
+{
+    AppDelegate& app = start();
+    const QString picture = root + "/chosen.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(qRgb(30, 160, 60));
+    ASSERT_TRUE(image.save(picture, "PNG"));
+
+    app.importImage();
+    QFileDialog* panel = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            panel = dialog;
+    }
+    ASSERT_TRUE(panel) << "no open panel on screen";
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Import Image"));
+    EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(library->items().isEmpty());
+
+    panel->selectFile(picture);
+    static_cast<QDialog*>(panel)->accept();
+    ASSERT_EQ(library->items().size(), 1);
+    EXPECT_TRUE(app.canvasWindowController().isWindowVisible());
 }
 
 } // namespace

@@ -125,8 +125,10 @@ def test_tray_menu_and_arrow():
         icon = wait_for_tray_icon(session)
         # The first start points at the icon from just below it.
         arrow = wait_until(lambda: session.visible_windows(ARROW_NAME), 20, what="the tutorial arrow")[0]
+        rising_y = session.window_geometry(arrow)[1]
         time.sleep(1.3)
         x, y, width, height = session.window_geometry(arrow)
+        check(rising_y > y, "the arrow did not rise to its place (%d, then %d)" % (rising_y, y))
         check(icon[1] + icon[3] <= y <= icon[1] + 2 * icon[3], "the arrow rests at %d, not below the icon at %s" % (y, icon))
         check(x <= icon[0] + icon[2] // 2 <= x + width, "the arrow is not under the icon")
         check(not canvas_windows(session), "the first start showed a window besides the tray icon")

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace tarvel {
 namespace {
 
@@ -17,6 +19,12 @@ QByteArray contentsOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 QString execLine(const QByteArray& entry)
@@ -56,6 +64,11 @@ TEST_F(LoginItemTest, TheEntryIsWrittenInTheAutostartFolderAndRemoved)
     EXPECT_EQ(execLine(entry), QStringLiteral("/usr/bin/tarvel --background"));
     // Written whole, with nothing left beside it.
     EXPECT_EQ(QDir(configFolder + "/autostart").entryList(QDir::Files | QDir::Hidden), QStringList { identifier + ".desktop" });
+
+    // Asking again leaves the entry as it is: the same file, not a copy.
+    const ino_t written = inodeOf(path);
+    EXPECT_TRUE(LoginItem::setEnabled(identifier, true, "/usr/bin/tarvel"));
+    EXPECT_EQ(inodeOf(path), written);
 
     // A link in the entry's place is replaced, not written through.
     const QString elsewhere = configFolder + "/elsewhere.txt";

@@ -18,6 +18,7 @@
 #include "tools/Tool.h"
 #include "tools/Toolbox.h"
 #include "window/CanvasWindow.h"
+#include "window/CanvasWindowChrome.h"
 #include "window/CaptureUnavailableView.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowTransitions.h"
@@ -91,10 +92,10 @@ TEST_F(CanvasWindowControllerTest, ImportedFileShowsInTheOverlay)
     EXPECT_EQ(canvas().size(), QSizeF(400, 300));
     EXPECT_EQ(library->items().size(), 1);
     EXPECT_EQ(controller->librarySelectionIndex(), 0);
-    EXPECT_EQ(controller->libraryCollectionView()->selectedItem(), item);
+    EXPECT_EQ(controller->chrome()->libraryCollectionView()->selectedItem(), item);
     // The overlay's parts: shroud, shadow and panel over the whole screen.
-    ASSERT_TRUE(controller->contentView() && controller->shroudView() && controller->shadowView());
-    EXPECT_EQ(controller->contentView()->frame(), controller->shadowView()->frame());
+    ASSERT_TRUE(controller->chrome()->contentView() && controller->chrome()->shroudView() && controller->chrome()->shadowView());
+    EXPECT_EQ(controller->chrome()->contentView()->frame(), controller->chrome()->shadowView()->frame());
     EXPECT_EQ(controller->canvasWindow()->geometry(), controller->canvasWindow()->screen()->geometry());
     // The move tool is chosen on a first start.
     EXPECT_EQ(controller->toolbox()->selectedToolName(), QStringLiteral("move"));
@@ -158,17 +159,17 @@ TEST_F(CanvasWindowControllerTest, ACaptureThatCannotBeShownSaysSoAndWhy)
         }
         library->addItem(item);
         controller->presentLibraryItem(item, QRectF());
-        auto* view = controller->canvasScrollView()->findChild<CaptureUnavailableView*>();
+        auto* view = controller->chrome()->canvasScrollView()->findChild<CaptureUnavailableView*>();
         ASSERT_TRUE(view) << c.name;
-        EXPECT_TRUE(view->isVisibleTo(controller->canvasScrollView())) << c.name;
+        EXPECT_TRUE(view->isVisibleTo(controller->chrome()->canvasScrollView())) << c.name;
         EXPECT_TRUE(controller->isWindowVisible()) << c.name;
         EXPECT_EQ(view->reason(), c.reason) << c.name;
-        EXPECT_EQ(view->geometry(), controller->canvasScrollView()->rect()) << c.name;
+        EXPECT_EQ(view->geometry(), controller->chrome()->canvasScrollView()->rect()) << c.name;
     }
 
     // A capture that shows takes the message away again.
     importImage();
-    auto* view = controller->canvasScrollView()->findChild<CaptureUnavailableView*>();
+    auto* view = controller->chrome()->canvasScrollView()->findChild<CaptureUnavailableView*>();
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->isVisible());
 }
@@ -195,7 +196,7 @@ TEST_F(CanvasWindowControllerTest, MagnificationIsTheLargestSliderLevelThatFits)
     // show in.
     for (const QSize size : { QSize(40, 30), QSize(4000, 3000) }) {
         importImage(QStringLiteral("capture-%1.png").arg(size.width()), test::makeFixtureImage(size.width(), size.height()));
-        const QSizeF visible(controller->canvasScrollView()->contentSize());
+        const QSizeF visible(controller->chrome()->canvasScrollView()->contentSize());
         const double fit = std::min(visible.width() / size.width(), visible.height() / size.height());
         const double magnification = controller->magnificationManager()->magnification();
         const std::vector<double>& levels = MagnificationManager::levelsForSlider();
@@ -223,7 +224,7 @@ TEST_F(CanvasWindowControllerTest, LettersSelectToolsOnlyWithoutModifiers)
     EXPECT_FALSE(key(Qt::Key_V, Qt::ShiftModifier));
     EXPECT_EQ(controller->toolbox()->selectedToolName(), QStringLiteral("zoom"));
     // The tool picker follows.
-    EXPECT_EQ(controller->toolPicker()->selectedSegment(), 6);
+    EXPECT_EQ(controller->chrome()->toolPicker()->selectedSegment(), 6);
 }
 
 TEST_F(CanvasWindowControllerTest, DigitsChooseTheScaleAndWithCtrlTheMagnification)
@@ -231,7 +232,7 @@ TEST_F(CanvasWindowControllerTest, DigitsChooseTheScaleAndWithCtrlTheMagnificati
     importImage();
     EXPECT_TRUE(key(Qt::Key_2));
     EXPECT_EQ(preferences->scaleMode(), 2);
-    EXPECT_EQ(controller->scalePicker()->selectedSegment(), 1);
+    EXPECT_EQ(controller->chrome()->scalePicker()->selectedSegment(), 1);
     EXPECT_TRUE(key(Qt::Key_2, Qt::ControlModifier));
     EXPECT_EQ(controller->magnificationManager()->magnification(), 2);
     EXPECT_FALSE(key(Qt::Key_9, Qt::ControlModifier));
@@ -693,14 +694,14 @@ TEST_F(CanvasWindowControllerTest, GuidesToggleAndTheMenuSaysWhatItWillDo)
 TEST_F(CanvasWindowControllerTest, KnobDragsResizeThePanelAndAreRemembered)
 {
     importImage();
-    const QRectF start = controller->contentView()->frame();
-    controller->windowResizerKnobWillStartDrag(nullptr);
+    const QRectF start = controller->chrome()->contentView()->frame();
+    controller->chrome()->windowResizerKnobWillStartDrag(nullptr);
     // 50 points left and 20 up (y up) shrink it by 100 and 40 about its centre.
-    controller->windowResizerKnobDidDrag(nullptr, -50, 20);
+    controller->chrome()->windowResizerKnobDidDrag(nullptr, -50, 20);
     const QRectF resized(start.x() + 50, start.y() + 20, start.width() - 100, start.height() - 40);
-    EXPECT_EQ(controller->contentView()->frame(), resized);
-    EXPECT_EQ(controller->shadowView()->frame(), resized);
-    controller->windowResizerKnobWillEndDrag(nullptr);
+    EXPECT_EQ(controller->chrome()->contentView()->frame(), resized);
+    EXPECT_EQ(controller->chrome()->shadowView()->frame(), resized);
+    controller->chrome()->windowResizerKnobWillEndDrag(nullptr);
     const QVariantMap sizes = defaults->dictionaryForKey(QStringLiteral("OverlaySizes"));
     ASSERT_EQ(sizes.size(), 1);
     EXPECT_EQ(sizes.first().toString(), QStringLiteral("{%1, %2}").arg(resized.width()).arg(resized.height()));
@@ -710,11 +711,11 @@ TEST_F(CanvasWindowControllerTest, KnobDragsResizeThePanelAndAreRemembered)
     controller->hide();
     EXPECT_TRUE(waitUntilHidden());
     controller->toggleVisibility();
-    EXPECT_EQ(controller->contentView()->frame().size(), resized.size());
-    const QSizeF root = controller->rootView()->bounds().size();
-    controller->windowResizerKnobWillStartDrag(nullptr);
-    controller->windowResizerKnobDidDrag(nullptr, 5000, -5000);
-    EXPECT_EQ(controller->contentView()->frame(), QRectF(32, 32, root.width() - 64, root.height() - 64));
+    EXPECT_EQ(controller->chrome()->contentView()->frame().size(), resized.size());
+    const QSizeF root = controller->chrome()->rootView()->bounds().size();
+    controller->chrome()->windowResizerKnobWillStartDrag(nullptr);
+    controller->chrome()->windowResizerKnobDidDrag(nullptr, 5000, -5000);
+    EXPECT_EQ(controller->chrome()->contentView()->frame(), QRectF(32, 32, root.width() - 64, root.height() - 64));
 }
 
 TEST_F(CanvasWindowControllerTest, ShowingScalesThePanelInOverAQuarterSecond)
@@ -723,10 +724,10 @@ TEST_F(CanvasWindowControllerTest, ShowingScalesThePanelInOverAQuarterSecond)
     CanvasWindowTransitions* transitions = controller->transitions();
     EXPECT_TRUE(transitions->isAnimating());
     EXPECT_TRUE(transitions->isScalingIn());
-    EXPECT_FALSE(controller->contentView()->isVisible());
+    EXPECT_FALSE(controller->chrome()->contentView()->isVisible());
     EXPECT_TRUE(processEventsUntil([&] { return !transitions->isAnimating(); }, 5000));
-    EXPECT_TRUE(controller->contentView()->isVisible());
-    EXPECT_TRUE(controller->canvasScrollView()->isVisible());
+    EXPECT_TRUE(controller->chrome()->contentView()->isVisible());
+    EXPECT_TRUE(controller->chrome()->canvasScrollView()->isVisible());
 }
 
 TEST_F(CanvasWindowControllerTest, PresentingACaptureFliesItFromWhereItWas)
@@ -740,10 +741,10 @@ TEST_F(CanvasWindowControllerTest, PresentingACaptureFliesItFromWhereItWas)
     CanvasWindowTransitions* transitions = controller->transitions();
     EXPECT_TRUE(transitions->hasZoomImage());
     EXPECT_FALSE(transitions->isScalingIn());
-    EXPECT_FALSE(controller->canvasScrollView()->isVisible());
+    EXPECT_FALSE(controller->chrome()->canvasScrollView()->isVisible());
     EXPECT_TRUE(processEventsUntil([&] { return !transitions->isAnimating(); }, 5000));
     EXPECT_TRUE(transitions->capturedImage().isNull());
-    EXPECT_TRUE(controller->canvasScrollView()->isVisible());
+    EXPECT_TRUE(controller->chrome()->canvasScrollView()->isVisible());
     EXPECT_EQ(controller->currentLibraryItem(), item);
     EXPECT_EQ(controller->canvasWindow()->geometry(), screen->geometry());
 
@@ -780,10 +781,10 @@ TEST_F(WindowedCanvasWindowControllerTest, AnOrdinaryWindowWithMenusAndTheTopBar
     CanvasWindow* window = controller->canvasWindow();
     EXPECT_FALSE(controller->windowIsOverlay());
     EXPECT_EQ(window->style(), CanvasWindow::Style::Titled);
-    EXPECT_FALSE(controller->contentView());
-    EXPECT_FALSE(controller->shroudView());
+    EXPECT_FALSE(controller->chrome()->contentView());
+    EXPECT_FALSE(controller->chrome()->shroudView());
     ASSERT_TRUE(window->toolbar());
-    EXPECT_TRUE(window->toolbar()->isAncestorOf(controller->topView()));
+    EXPECT_TRUE(window->toolbar()->isAncestorOf(controller->chrome()->topView()));
     EXPECT_EQ(window->menuBar()->actions().size(), controller->menu()->menus().size());
     EXPECT_TRUE(controller->isWindowVisible());
     EXPECT_FALSE(controller->transitions()->isAnimating());
@@ -801,7 +802,7 @@ TEST_F(WindowedCanvasWindowControllerTest, ChangingTheModeRebuildsTheWindow)
     EXPECT_FALSE(controller->isWindowVisible());
     controller->toggleVisibility();
     EXPECT_TRUE(controller->isWindowVisible());
-    EXPECT_TRUE(controller->contentView()->isAncestorOf(controller->canvasView()));
+    EXPECT_TRUE(controller->chrome()->contentView()->isAncestorOf(controller->canvasView()));
     EXPECT_EQ(controller->selectedObject(), rectangle);
 }
 
