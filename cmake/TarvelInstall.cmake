@@ -25,6 +25,7 @@ install(CODE "
     set(PROJECT_VERSION \"${PROJECT_VERSION}\")
     set(TARVEL_RELEASE_DATE \"${TARVEL_RELEASE_DATE}\")
     set(TARVEL_HELPER_PATH \"${helper_path}\")
+    set(TARVEL_LOGIN_HELPER_ID \"${TARVEL_LOGIN_HELPER_ID}\")
     set(manual \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/tarvel.1\")
     message(STATUS \"Installing: \${manual}\")
     configure_file(\"${TARVEL_DESKTOP_SOURCE_DIR}/tarvel.1.in\" \"\${manual}\" @ONLY)
@@ -60,12 +61,9 @@ add_custom_target(tarvel_icons ALL DEPENDS ${icon_outputs})
 install(FILES ${TARVEL_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME ${TARVEL_APP_ID}.svg)
 
-# The tray's one-colour icon, drawn for the status item.
-set(TARVEL_STATUS_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/app/StatusBarIcon.svg)
-if(EXISTS ${TARVEL_STATUS_ICON_SVG})
-    install(FILES ${TARVEL_STATUS_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps
-        RENAME ${TARVEL_APP_ID}-symbolic.svg)
-endif()
+# The tray's icon, for panels that show applications by their symbolic icon.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/app/StatusBarIcon.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps RENAME ${TARVEL_APP_ID}-symbolic.svg)
 
 # Debian wants the manual page and the package's change log compressed;
 # only the package build asks for that (and for the programs' compiler

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/ApplicationResources.h"
 #include "app/PreferencesWindowController.h"
+#include "app/ProductLinks.h"
 #include "app/TaskbarPresence.h"
 #include "app/TutorialWindowController.h"
 #include "library/Library.h"
@@ -131,12 +132,12 @@ IconModeBehaviour AppDelegate::iconModeBehaviour(qint64 iconMode, bool allowsQui
 
 QUrl AppDelegate::websiteAddress()
 {
-    return QUrl(PreferencesWindowController::websiteAddress());
+    return QUrl(ProductWebPageAddress);
 }
 
 QUrl AppDelegate::feedbackAddress()
 {
-    return websiteAddress().resolved(QUrl(QStringLiteral("contact/")));
+    return QUrl(ContactPageAddress);
 }
 
 // Start-up and quit --------------------------------------------------------

@@ -47,8 +47,7 @@ def installed_files(manual):
              "share/doc/tarvel/copyright",
              manual]
     files += ["share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID) for size in ICON_SIZES]
-    if os.path.exists(os.path.join(SOURCE_DIR, "resources/app/StatusBarIcon.svg")):
-        files.append("share/icons/hicolor/symbolic/apps/%s-symbolic.svg" % APP_ID)
+    files.append("share/icons/hicolor/symbolic/apps/%s-symbolic.svg" % APP_ID)
     return files
 
 
@@ -58,6 +57,11 @@ def check_tree(prefix, manual):
         check(os.path.isfile(path), "the installed tree has no " + name)
     for name in ("bin/tarvel", HELPER):
         check(os.access(os.path.join(prefix, name), os.X_OK), name + " is not executable")
+    for name, source in (("share/icons/hicolor/scalable/apps/%s.svg" % APP_ID, "resources/desktop/tarvel.svg"),
+                         ("share/icons/hicolor/symbolic/apps/%s-symbolic.svg" % APP_ID,
+                          "resources/app/StatusBarIcon.svg")):
+        with open(os.path.join(prefix, name), "rb") as installed, open(os.path.join(SOURCE_DIR, source), "rb") as drawn:
+            check(installed.read() == drawn.read(), name + " is not the drawing " + source)
     for size in ICON_SIZES:
         path = os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID))
         check(png_size(path) == (size, size), "the %d px icon is %r" % (size, png_size(path)))
@@ -118,6 +122,7 @@ def check_manual(prefix, manual, installed_prefix):
     result = subprocess.run(["groff", "-man", "-ww", "-z"], input=text, capture_output=True, text=True, timeout=60)
     check(result.returncode == 0 and not result.stderr.strip(), "groff warns about the manual page: " + result.stderr)
     for needle in ("\\-\\-help", "\\-\\-version", "\\-\\-capture", "\\-\\-show", "\\-\\-preferences", "\\-\\-quit",
+                   "\\-\\-background",
                    "FILE", "$XDG_CONFIG_HOME/tarvel/tarvel.ini", "$XDG_DATA_HOME/tarvel/Screenshots",
                    "TarvelInDebugger", ".SH EXIT STATUS", '"Tarvel %s"' % VERSION,
                    os.path.join(installed_prefix, HELPER)):
@@ -131,9 +136,8 @@ def check_commands(tarvel):
     environment["QT_QPA_PLATFORM"] = "offscreen"
     help_text = run([tarvel, "--help"], env=environment).stdout
     check(help_text.startswith("Usage: tarvel"), "tarvel --help printed %r" % help_text[:200])
-    if "--version" in help_text:
-        version_text = run([tarvel, "--version"], env=environment).stdout
-        check(VERSION in version_text, "tarvel --version printed %r" % version_text)
+    version_text = run([tarvel, "--version"], env=environment).stdout
+    check(version_text == "tarvel %s\n" % VERSION, "tarvel --version printed %r" % version_text)
     unknown = subprocess.run([tarvel, "--no-such-option"], env=environment, capture_output=True, text=True, timeout=60)
     check(unknown.returncode == 2, "an unknown option ended with status %d" % unknown.returncode)
 
