@@ -25,7 +25,6 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <QWindow>

@@ -353,5 +353,19 @@ TEST(ShortcutViewTest, TheClearIconIsACrossInAGreyDisc)
     }
 }
 
+TEST(ShortcutViewTest, WithoutAManagerGivenTheProcesssOneIsSuspendedEvenWhenTheFirstShortcutMakesIt)
+{
+    RecorderWindow recorder;
+    recorder.view->setShortcutManager(nullptr);
+    // As the application does: the manager is made once there is a shortcut.
+    QObject::connect(recorder.view, &ShortcutView::activated, [] { ShortcutManager::sharedInstance(); });
+    recorder.startRecording();
+    recorder.press(Qt::Key_A, Qt::ControlModifier, XKeyA, "a");
+    ASSERT_TRUE(ShortcutManager::hasSharedInstance());
+    EXPECT_TRUE(ShortcutManager::sharedInstance().isSuspended());
+    recorder.press(Qt::Key_Escape, Qt::NoModifier, XKeyEscape);
+    EXPECT_FALSE(ShortcutManager::sharedInstance().isSuspended());
+}
+
 } // namespace
 } // namespace tarvel
