@@ -28,6 +28,7 @@
 #include "window/ContentView.h"
 #include "window/ControllerResources.h"
 #include "window/DebuggerEnvironment.h"
+#include "window/GrappleHelpPopover.h"
 #include "window/GrappleToolOptionsView.h"
 #include "window/ImageButton.h"
 #include "window/LibraryCollectionView.h"
@@ -376,6 +377,19 @@ void CanvasWindowChrome::showSelectedTool(int index, const Tool* tool)
     options->setParent(m_inspectorContainer);
     options->setGeometry(m_inspectorContainer->rect());
     options->show();
+}
+
+void CanvasWindowChrome::showGrappleHelp(QWidget* anchor)
+{
+    const QString text = GrappleHelpPopover::helpText();
+    if (text.isEmpty())
+        return;
+    if (!anchor && m_grappleToolView && m_grappleToolView->isVisible())
+        anchor = m_grappleToolView->helpButton();
+    if (!anchor)
+        anchor = m_inspectorContainer;
+    auto* popover = new GrappleHelpPopover(text, m_canvasWindow);
+    popover->showRelativeToWidget(anchor);
 }
 
 void CanvasWindowChrome::setCanvasView(QWidget* canvasView)

@@ -86,6 +86,9 @@ public:
     // The largest magnification of the slider's levels at which the whole
     // canvas fits into the scroll view.
     void fitMagnification(const Canvas* canvas, const CanvasView* canvasView);
+    // The grapple tool's help in a pop-up anchored to the widget (without
+    // one, the options view's help button or the inspector).
+    void showGrappleHelp(QWidget* anchor);
     // The canvas view in the scroll view; null shows an empty area.
     void setCanvasView(QWidget* canvasView);
 
