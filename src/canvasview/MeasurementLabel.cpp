@@ -1,8 +1,8 @@
 #include "canvasview/MeasurementLabel.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "canvasview/PopInAnimation.h"
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 #include "platform/IntegerGeometry.h"
 #include "settings/MeasurementText.h"
 

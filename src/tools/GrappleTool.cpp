@@ -1,6 +1,6 @@
 #include "GrappleTool.h"
 
-#include "CursorInfo.h"
+#include "readout/CursorInfo.h"
 #include "ToolOwner.h"
 #include "analysis/GrappleCalculatorProtocol.h"
 #include "analysis/GrappleCalculatorRegistry.h"

@@ -1,6 +1,6 @@
 #include "LineTool.h"
 
-#include "CursorInfo.h"
+#include "readout/CursorInfo.h"
 #include "ToolOwner.h"
 #include "canvasview/CanvasObjectView.h"
 #include "canvasview/CanvasView.h"

@@ -1,7 +1,7 @@
 #include "window/CanvasWindowChrome.h"
 
 #include "canvasview/CanvasView.h"
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "model/Canvas.h"
 #include "platform/CompositingManager.h"
 #include "platform/ScreenPicture.h"

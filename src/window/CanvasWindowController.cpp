@@ -11,7 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 #include "tools/MagnificationManager.h"
 #include "tools/MoveTool.h"
 #include "tools/Toolbox.h"
