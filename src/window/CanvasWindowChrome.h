@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <utility>
+#include <vector>
+
 class QWidget;
 
 namespace tarvel {
@@ -121,6 +124,7 @@ private:
     void _buildViews(RulerViewDelegate* rulerDelegate);
     void _detachReusableViews();
     void _layoutPanelContents();
+    QWidget* _optionsViewOfTool(const Tool* tool) const;
 
     Toolbox& m_toolbox;
     MagnificationManager& m_magnificationManager;
@@ -151,8 +155,9 @@ private:
     QPointer<WindowResizerKnob> m_resizerKnob;
     QPointer<LibraryCollectionView> m_libraryCollectionView;
     QPointer<BottomShadowView> m_bottomShadow;
-    QPointer<GrappleToolOptionsView> m_grappleToolView;
-    QPointer<ZoomToolOptionsView> m_zoomToolView;
+    // The tools' options views, shown in the inspector while their tool is
+    // selected.
+    std::vector<std::pair<const Tool*, QPointer<QWidget>>> m_optionsViews;
     QPointer<CaptureUnavailableView> m_captureUnavailableView;
 };
 
