@@ -5,7 +5,7 @@
 #include "app/PreferencesGeneralPane.h"
 #include "app/PreferencesKeyboardPane.h"
 #include "app/ProductLinks.h"
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "controls/DarkControlDrawing.h"
 #include "platform/SystemVersion.h"
 #include "platform/Workspace.h"
