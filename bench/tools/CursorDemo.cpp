@@ -5,7 +5,7 @@
 
 #include "system/Cursors.h"
 #include "system/ScreenGeometry.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -9,7 +9,7 @@
 #include "ToolsTestController.h"
 #include "TestImages.h"
 
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "app/AboutWindowContentView.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 #include "app/PreferencesGeneralPane.h"
 #include "app/PreferencesKeyboardPane.h"
 #include "app/ProductLinks.h"
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "controls/DarkControlDrawing.h"
 #include "platform/SystemVersion.h"
 #include "platform/Workspace.h"
@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGuiApplication>
@@ -148,6 +149,17 @@ void PreferencesWindowController::showWindow()
 {
     QWidget* shown = window();
     shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
+    if (!m_hasBeenPlaced) {
+        m_hasBeenPlaced = true;
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = shown->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            shown->move(frame.topLeft());
+        }
+    }
     shown->show();
     shown->raise();
     shown->activateWindow();

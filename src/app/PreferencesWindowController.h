@@ -105,6 +105,8 @@ private:
     Preferences& m_preferences;
     std::unique_ptr<PreferenceControls> m_controls;
     std::unique_ptr<QWidget> m_window;
+    // The first showing centres the window; later ones keep where the user put it.
+    bool m_hasBeenPlaced = false;
     QToolBar* m_toolbar = nullptr;
     QActionGroup* m_paneItems = nullptr;
     QWidget* m_contentView = nullptr;

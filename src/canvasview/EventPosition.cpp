@@ -1,6 +1,6 @@
 #include "canvasview/EventPosition.h"
 
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "canvasview/GuideObjectView.h"
 
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "model/Guide.h"
 #include "settings/Preferences.h"
 

@@ -1,6 +1,6 @@
 #include "canvasview/LayerView.h"
 
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "canvasview/GraphicsContext.h"
 #include "platform/IntegerGeometry.h"
 

@@ -1,7 +1,7 @@
 #include "canvasview/LineObjectView.h"
 
 #include "canvasview/CanvasView.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "model/Line.h"
 #include "settings/Preferences.h"
 

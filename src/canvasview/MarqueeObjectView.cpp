@@ -1,12 +1,12 @@
 #include "canvasview/MarqueeObjectView.h"
 
 #include "canvasview/CanvasView.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "canvasview/RectangleDrawing.h"
 #include "model/Marquee.h"
 #include "platform/ModifierState.h"
 #include "settings/MeasurementText.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 #include <QPainter>
 #include <QTimer>

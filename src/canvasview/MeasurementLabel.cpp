@@ -2,7 +2,7 @@
 
 #include "canvasview/MeasurementLabelLayer.h"
 #include "canvasview/PopInAnimation.h"
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 #include "settings/MeasurementText.h"
 
 #include <QFontMetricsF>

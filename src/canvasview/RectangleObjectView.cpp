@@ -1,13 +1,13 @@
 #include "canvasview/RectangleObjectView.h"
 
 #include "canvasview/CanvasView.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "canvasview/RectangleDrawing.h"
 #include "model/Rectangle.h"
 #include "platform/ModifierState.h"
 #include "settings/MeasurementText.h"
 #include "settings/Preferences.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 #include <QPainter>
 

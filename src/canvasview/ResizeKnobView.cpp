@@ -1,7 +1,7 @@
 #include "canvasview/ResizeKnobView.h"
 
 #include "canvasview/CanvasView.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "model/CanvasObject.h"
 #include "system/Cursors.h"
 

@@ -1,9 +1,9 @@
 #include "canvasview/RulerView.h"
 
-#include "canvasview/DarkStyle.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DarkStyle.h"
+#include "style/DevicePixels.h"
 #include "canvasview/RulerTicks.h"
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,8 +1,8 @@
 #include "controls/BlackButton.h"
 
-#include "canvasview/DarkStyle.h"
-#include "canvasview/DevicePixels.h"
-#include "canvasview/UserFont.h"
+#include "style/DarkStyle.h"
+#include "style/DevicePixels.h"
+#include "style/UserFont.h"
 #include "controls/ControlImages.h"
 #include "controls/DarkControlDrawing.h"
 

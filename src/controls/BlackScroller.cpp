@@ -1,7 +1,7 @@
 #include "controls/BlackScroller.h"
 
-#include "canvasview/DarkStyle.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DarkStyle.h"
+#include "style/DevicePixels.h"
 #include "controls/BlackScrollerStyle.h"
 #include "controls/DarkControlDrawing.h"
 

@@ -1,7 +1,7 @@
 #include "controls/BlackSlider.h"
 
-#include "canvasview/DarkStyle.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DarkStyle.h"
+#include "style/DevicePixels.h"
 #include "controls/ControlImages.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "controls/BlackSquare.h"
 
-#include "canvasview/DarkStyle.h"
-#include "canvasview/DevicePixels.h"
+#include "style/DarkStyle.h"
+#include "style/DevicePixels.h"
 #include "controls/DarkControlDrawing.h"
 
 #include <QAbstractScrollArea>

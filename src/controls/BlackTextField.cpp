@@ -1,6 +1,6 @@
 #include "controls/BlackTextField.h"
 
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 #include "controls/DarkControlDrawing.h"
 #include "controls/DarkTextShadowEffect.h"
 

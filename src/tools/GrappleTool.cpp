@@ -1,18 +1,20 @@
 #include "GrappleTool.h"
 
-#include "CursorInfo.h"
 #include "ToolOwner.h"
 #include "analysis/GrappleCalculatorProtocol.h"
 #include "analysis/GrappleCalculatorRegistry.h"
 #include "analysis/ImageDistanceMap.h"
 #include "canvasview/CanvasObjectView.h"
 #include "canvasview/CanvasView.h"
+#include "canvasview/LineObjectView.h"
+#include "canvasview/ResizeKnobView.h"
 #include "model/Canvas.h"
 #include "model/Guide.h"
 #include "model/Line.h"
 #include "model/Rectangle.h"
 #include "platform/IntegerGeometry.h"
 #include "platform/ModifierState.h"
+#include "readout/CursorInfo.h"
 #include "settings/MeasurementText.h"
 #include "system/Cursors.h"
 
@@ -158,16 +160,6 @@ std::optional<QCursor> GrappleTool::cursor() const
 
 const ToolDescription GrappleTool::description { "grapple", QT_TRANSLATE_NOOP("tarvel::Tool", "Grapple"), "ToolbarGrapple",
     QT_TRANSLATE_NOOP("tarvel::Tool", "Grapple (G)"), u'g' };
-
-QString GrappleTool::name() const
-{
-    return QString::fromLatin1(description.name);
-}
-
-char16_t GrappleTool::shortcutKey() const
-{
-    return description.shortcutKey;
-}
 
 bool GrappleTool::canSelectCanvasObject(const CanvasObject* object) const
 {
@@ -320,22 +312,6 @@ void GrappleTool::_updateLastPreviewGrapplePointWithCurrentMouseLocation()
         m_lastPreviewGrapplePoint = point;
 }
 
-QPointF GrappleTool::_canvasPointForEvent(const QMouseEvent* event) const
-{
-    const CanvasView* view = owner() ? owner()->canvasView() : nullptr;
-    if (!view || !event)
-        return QPointF(notANumber, notANumber);
-    return view->canvasPointForEvent(event);
-}
-
-QPointF GrappleTool::_windowLocationForEvent(const QMouseEvent* event) const
-{
-    const CanvasView* view = owner() ? owner()->canvasView() : nullptr;
-    if (!view)
-        return event->globalPosition();
-    return view->window()->mapFromGlobal(event->globalPosition());
-}
-
 // Events
 
 void GrappleTool::reset()
@@ -438,6 +414,12 @@ void GrappleTool::_updateNewGrappleWithEvent(QMouseEvent* event)
     const QString text = threshold == m_originalThreshold ? MeasurementString(grapple->length())
                                                           : lengthWithThresholdText(grapple->length(), threshold);
     CursorInfo::sharedInstance()->setTextForKey(text, newGrappleKey());
+}
+
+bool GrappleTool::letsObjectViewTrack(const CanvasObjectView* view) const
+{
+    return qobject_cast<const LineObjectView*>(view)
+        || qobject_cast<const ResizeKnobView*>(view);
 }
 
 } // namespace tarvel

@@ -76,8 +76,8 @@ public:
     std::optional<QCursor> cursor() const override;
     static const ToolDescription description;
 
-    QString name() const override;
-    char16_t shortcutKey() const override;
+    const ToolDescription* toolDescription() const override { return &description; }
+    bool letsObjectViewTrack(const CanvasObjectView* view) const override;
     // Lines, grapples included.
     bool canSelectCanvasObject(const CanvasObject* object) const override;
 
@@ -99,9 +99,6 @@ signals:
 
 private:
     void _updateLastPreviewGrapplePointWithCurrentMouseLocation();
-    QPointF _canvasPointForEvent(const QMouseEvent* event) const;
-    // The mouse location in the canvas view's window, y down.
-    QPointF _windowLocationForEvent(const QMouseEvent* event) const;
     void _updateLine(const std::shared_ptr<Line>& line, QPointF point, quint8 threshold);
     void _removePreviewGrapple();
     void _updateNewGrappleWithEvent(QMouseEvent* event);

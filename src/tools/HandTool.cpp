@@ -30,29 +30,9 @@ std::optional<QCursor> HandTool::cursor() const
 const ToolDescription HandTool::description { "hand", QT_TRANSLATE_NOOP("tarvel::Tool", "Hand"), "ToolbarHand",
     QT_TRANSLATE_NOOP("tarvel::Tool", "Hand (H, or hold Space)"), u'h' };
 
-QString HandTool::name() const
-{
-    return QString::fromLatin1(description.name);
-}
-
-char16_t HandTool::shortcutKey() const
-{
-    return description.shortcutKey;
-}
-
 bool HandTool::canSelectCanvasObject(const CanvasObject*) const
 {
     return false;
-}
-
-QPointF HandTool::_windowLocationForEvent(const QMouseEvent* event) const
-{
-    // The canvas view moves under the mouse while it scrolls, so the drag is
-    // measured in the window, which stays put.
-    const CanvasView* view = owner() ? owner()->canvasView() : nullptr;
-    if (!view)
-        return event->globalPosition();
-    return view->window()->mapFromGlobal(event->globalPosition());
 }
 
 bool HandTool::mouseDownWithEvent(QMouseEvent* event)

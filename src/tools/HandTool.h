@@ -22,8 +22,7 @@ public:
     std::optional<QCursor> cursor() const override;
     static const ToolDescription description;
 
-    QString name() const override;
-    char16_t shortcutKey() const override;
+    const ToolDescription* toolDescription() const override { return &description; }
     bool canSelectCanvasObject(const CanvasObject* object) const override;
     bool mouseDownWithEvent(QMouseEvent* event) override;
     void mouseDraggedWithEvent(QMouseEvent* event) override;
@@ -34,7 +33,6 @@ public:
     QPointF handCanvasStartPoint() const { return m_handCanvasStartPoint; }
 
 private:
-    QPointF _windowLocationForEvent(const QMouseEvent* event) const;
 
     bool m_active = false;
     QPointF m_handEventStartPoint;

@@ -1,11 +1,13 @@
 #include "LineTool.h"
 
-#include "CursorInfo.h"
 #include "ToolOwner.h"
 #include "canvasview/CanvasObjectView.h"
 #include "canvasview/CanvasView.h"
+#include "canvasview/LineObjectView.h"
+#include "canvasview/ResizeKnobView.h"
 #include "model/Canvas.h"
 #include "model/Line.h"
+#include "readout/CursorInfo.h"
 #include "settings/MeasurementText.h"
 
 #include <QMouseEvent>
@@ -30,16 +32,6 @@ std::optional<QCursor> LineTool::cursor() const
 const ToolDescription LineTool::description { "line", QT_TRANSLATE_NOOP("tarvel::Tool", "Line"), "ToolbarLine",
     QT_TRANSLATE_NOOP("tarvel::Tool", "Line (L)"), u'l' };
 
-QString LineTool::name() const
-{
-    return QString::fromLatin1(description.name);
-}
-
-char16_t LineTool::shortcutKey() const
-{
-    return description.shortcutKey;
-}
-
 bool LineTool::canSelectCanvasObject(const CanvasObject* object) const
 {
     return dynamic_cast<const Line*>(object) != nullptr;
@@ -47,16 +39,6 @@ bool LineTool::canSelectCanvasObject(const CanvasObject* object) const
 
 void LineTool::flagsChangedWithEvent(QKeyEvent*)
 {
-}
-
-QPointF LineTool::_canvasPointForEvent(const QMouseEvent* event) const
-{
-    // Without a canvas view there is no canvas point, and a NaN point draws
-    // nothing.
-    const CanvasView* view = owner() ? owner()->canvasView() : nullptr;
-    if (!view || !event)
-        return QPointF(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
-    return view->canvasPointForEvent(event);
 }
 
 std::pair<QRectF, LineTool::Direction> LineTool::lineRectForDrag(QPointF originalPoint, QPointF point)
@@ -161,6 +143,12 @@ void LineTool::_updateNewLineWithEvent(QMouseEvent* event)
     const std::shared_ptr<Line> line = m_newLine;
     line->setRect(rect);
     CursorInfo::sharedInstance()->setTextForKey(MeasurementString(line->length()), newLineKey());
+}
+
+bool LineTool::letsObjectViewTrack(const CanvasObjectView* view) const
+{
+    return qobject_cast<const LineObjectView*>(view)
+        || qobject_cast<const ResizeKnobView*>(view);
 }
 
 } // namespace tarvel

@@ -35,8 +35,8 @@ public:
     std::optional<QCursor> cursor() const override;
     static const ToolDescription description;
 
-    QString name() const override;
-    char16_t shortcutKey() const override;
+    const ToolDescription* toolDescription() const override { return &description; }
+    bool letsObjectViewTrack(const CanvasObjectView* view) const override;
     // Lines, grapples included.
     bool canSelectCanvasObject(const CanvasObject* object) const override;
     bool mouseDownWithEvent(QMouseEvent* event) override;
@@ -56,7 +56,6 @@ public:
     static std::pair<QRectF, Direction> lineRectForDrag(QPointF originalPoint, QPointF point);
 
 private:
-    QPointF _canvasPointForEvent(const QMouseEvent* event) const;
     void _updateNewLineWithEvent(QMouseEvent* event);
 
     std::shared_ptr<Line> m_newLine;

@@ -2,6 +2,8 @@
 
 #include "ToolOwner.h"
 #include "canvasview/CanvasObjectView.h"
+#include "canvasview/MarqueeObjectView.h"
+#include "canvasview/ResizeKnobView.h"
 #include "model/Canvas.h"
 #include "model/Marquee.h"
 
@@ -14,16 +16,6 @@ std::optional<QCursor> MarqueeTool::cursor() const
 
 const ToolDescription MarqueeTool::description { "marquee", QT_TRANSLATE_NOOP("tarvel::Tool", "Marquee"), "ToolbarMarquee",
     QT_TRANSLATE_NOOP("tarvel::Tool", "Marquee (M)"), u'm' };
-
-QString MarqueeTool::name() const
-{
-    return QString::fromLatin1(description.name);
-}
-
-char16_t MarqueeTool::shortcutKey() const
-{
-    return description.shortcutKey;
-}
 
 bool MarqueeTool::canSelectCanvasObject(const CanvasObject*) const
 {
@@ -38,17 +30,15 @@ bool MarqueeTool::mouseDownWithEvent(QMouseEvent* event)
     // There is only ever one marquee.
     for (const auto& marquee : canvas->canvasObjectsWithGroupName(Marquee::groupName()))
         canvas->removeCanvasObject(marquee);
-    const auto marquee = std::make_shared<Marquee>();
-    canvas->addCanvasObject(marquee);
     // The new marquee's view follows the gesture, not the tool.
-    CanvasObjectView* view = owner()->viewForCanvasObject(marquee.get());
-    if (!view) {
-        // Nothing could draw it, so it would stay empty.
-        canvas->removeCanvasObject(marquee);
-        return false;
-    }
-    view->trackWithEvent(event, true);
+    _addObjectTrackedByPress(std::make_shared<Marquee>(), event);
     return false;
+}
+
+bool MarqueeTool::letsObjectViewTrack(const CanvasObjectView* view) const
+{
+    return qobject_cast<const MarqueeObjectView*>(view)
+        || qobject_cast<const ResizeKnobView*>(view);
 }
 
 } // namespace tarvel

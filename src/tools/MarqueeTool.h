@@ -14,8 +14,8 @@ public:
     std::optional<QCursor> cursor() const override;
     static const ToolDescription description;
 
-    QString name() const override;
-    char16_t shortcutKey() const override;
+    const ToolDescription* toolDescription() const override { return &description; }
+    bool letsObjectViewTrack(const CanvasObjectView* view) const override;
     bool canSelectCanvasObject(const CanvasObject* object) const override;
     bool mouseDownWithEvent(QMouseEvent* event) override;
 };

@@ -1,6 +1,10 @@
 #include "MoveTool.h"
 
 #include "ToolOwner.h"
+#include "canvasview/GuideObjectView.h"
+#include "canvasview/LineObjectView.h"
+#include "canvasview/RectangleObjectView.h"
+#include "canvasview/ResizeKnobView.h"
 #include "model/Canvas.h"
 
 namespace tarvel {
@@ -12,16 +16,6 @@ std::optional<QCursor> MoveTool::cursor() const
 
 const ToolDescription MoveTool::description { "move", QT_TRANSLATE_NOOP("tarvel::Tool", "Move"), "ToolbarArrow",
     QT_TRANSLATE_NOOP("tarvel::Tool", "Move (V)"), u'v' };
-
-QString MoveTool::name() const
-{
-    return QString::fromLatin1(description.name);
-}
-
-char16_t MoveTool::shortcutKey() const
-{
-    return description.shortcutKey;
-}
 
 bool MoveTool::canSelectCanvasObject(const CanvasObject* object) const
 {
@@ -36,6 +30,14 @@ bool MoveTool::mouseDownWithEvent(QMouseEvent*)
     if (Canvas* canvas = owner() ? owner()->canvas() : nullptr)
         canvas->unselectAllObjects();
     return false;
+}
+
+bool MoveTool::letsObjectViewTrack(const CanvasObjectView* view) const
+{
+    return qobject_cast<const GuideObjectView*>(view)
+        || qobject_cast<const LineObjectView*>(view)
+        || qobject_cast<const RectangleObjectView*>(view)
+        || qobject_cast<const ResizeKnobView*>(view);
 }
 
 } // namespace tarvel

@@ -13,11 +13,12 @@ class ObjectViewTrackingRule final {
 public:
     ObjectViewTrackingRule() = delete;
 
-    // Guides track under the move tool, the marquee under the marquee tool,
-    // resize knobs under every tool but the hand and the zoom, lines and
-    // grapples (never the preview) under the move, grapple and line tools,
-    // rectangles under the move and rectangle tools; nothing tracks while
-    // no tool is selected.
+    // The selected tool says which kinds of views track (letsObjectViewTrack):
+    // guides under the move tool, the marquee under the marquee tool, resize
+    // knobs under every tool but the hand and the zoom, lines and grapples
+    // under the move, grapple and line tools, rectangles under the move and
+    // rectangle tools. A line view without its line or of the grapple's
+    // preview never tracks, and nothing tracks while no tool is selected.
     static bool toolboxLetsObjectViewTrack(const Toolbox& toolbox, const CanvasObjectView* view);
 };
 

@@ -2,6 +2,8 @@
 
 #include "ToolOwner.h"
 #include "canvasview/CanvasObjectView.h"
+#include "canvasview/RectangleObjectView.h"
+#include "canvasview/ResizeKnobView.h"
 #include "model/Canvas.h"
 #include "model/Rectangle.h"
 
@@ -15,16 +17,6 @@ std::optional<QCursor> RectangleTool::cursor() const
 const ToolDescription RectangleTool::description { "rectangle", QT_TRANSLATE_NOOP("tarvel::Tool", "Rectangle"), "ToolbarRectangle",
     QT_TRANSLATE_NOOP("tarvel::Tool", "Rectangle (R)"), u'r' };
 
-QString RectangleTool::name() const
-{
-    return QString::fromLatin1(description.name);
-}
-
-char16_t RectangleTool::shortcutKey() const
-{
-    return description.shortcutKey;
-}
-
 bool RectangleTool::canSelectCanvasObject(const CanvasObject* object) const
 {
     return dynamic_cast<const Rectangle*>(object) != nullptr;
@@ -32,21 +24,16 @@ bool RectangleTool::canSelectCanvasObject(const CanvasObject* object) const
 
 bool RectangleTool::mouseDownWithEvent(QMouseEvent* event)
 {
-    Canvas* canvas = owner() ? owner()->canvas() : nullptr;
-    if (!canvas || !event)
-        return false;
-    const auto rectangle = Rectangle::rectangle();
-    canvas->addCanvasObject(rectangle);
     // The new rectangle's view sizes it while the mouse is dragged and
     // removes it at the end if it came out without area.
-    CanvasObjectView* view = owner()->viewForCanvasObject(rectangle.get());
-    if (!view) {
-        // Nothing could draw it, so it would stay empty.
-        canvas->removeCanvasObject(rectangle);
-        return false;
-    }
-    view->trackWithEvent(event, true);
+    _addObjectTrackedByPress(Rectangle::rectangle(), event);
     return false;
+}
+
+bool RectangleTool::letsObjectViewTrack(const CanvasObjectView* view) const
+{
+    return qobject_cast<const RectangleObjectView*>(view)
+        || qobject_cast<const ResizeKnobView*>(view);
 }
 
 } // namespace tarvel

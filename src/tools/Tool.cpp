@@ -1,5 +1,14 @@
 #include "Tool.h"
 
+#include "ToolOwner.h"
+#include "canvasview/CanvasObjectView.h"
+#include "canvasview/CanvasView.h"
+#include "model/Canvas.h"
+
+#include <QMouseEvent>
+
+#include <limits>
+
 namespace tarvel {
 
 Tool::Tool(const QVariantMap&)
@@ -26,15 +35,22 @@ std::optional<QCursor> Tool::cursor() const
 
 QString Tool::name() const
 {
-    return {};
+    const ToolDescription* description = toolDescription();
+    return description ? QString::fromLatin1(description->name) : QString();
 }
 
 char16_t Tool::shortcutKey() const
 {
-    return 0;
+    const ToolDescription* description = toolDescription();
+    return description ? description->shortcutKey : 0;
 }
 
 bool Tool::canSelectCanvasObject(const CanvasObject*) const
+{
+    return false;
+}
+
+bool Tool::letsObjectViewTrack(const CanvasObjectView*) const
 {
     return false;
 }
@@ -102,6 +118,36 @@ bool Tool::booleanNumberForKey(const QVariantMap& dictionary, const QString& key
     default:
         return fallback;
     }
+}
+
+QPointF Tool::_canvasPointForEvent(const QMouseEvent* event) const
+{
+    const CanvasView* view = owner() ? owner()->canvasView() : nullptr;
+    if (!view || !event)
+        return QPointF(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    return view->canvasPointForEvent(event);
+}
+
+QPointF Tool::_windowLocationForEvent(const QMouseEvent* event) const
+{
+    const CanvasView* view = owner() ? owner()->canvasView() : nullptr;
+    if (!view)
+        return event->globalPosition();
+    return view->window()->mapFromGlobal(event->globalPosition());
+}
+
+void Tool::_addObjectTrackedByPress(const std::shared_ptr<CanvasObject>& object, QMouseEvent* event)
+{
+    Canvas* canvas = owner() ? owner()->canvas() : nullptr;
+    if (!canvas || !object || !event)
+        return;
+    canvas->addCanvasObject(object);
+    CanvasObjectView* view = owner()->viewForCanvasObject(object.get());
+    if (!view) {
+        canvas->removeCanvasObject(object);
+        return;
+    }
+    view->trackWithEvent(event, true);
 }
 
 } // namespace tarvel

@@ -2,9 +2,11 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class QEvent;
@@ -14,6 +16,7 @@ class QMouseEvent;
 namespace tarvel {
 
 class CanvasObject;
+class CanvasObjectView;
 class ToolOwner;
 
 // What the window shows of a tool: its fixed name, its title in the menus,
@@ -47,11 +50,17 @@ public:
 
     // The cursor over the canvas while this tool is selected; none by default.
     virtual std::optional<QCursor> cursor() const;
+    // What the tool is registered with (ToolRegistry); none for the base.
+    virtual const ToolDescription* toolDescription() const { return nullptr; }
+    // The description's name; null without one.
     virtual QString name() const;
     // One UTF-16 character; 0 means no shortcut.
     virtual char16_t shortcutKey() const;
     // Whether pressing on the object's view may select the object.
     virtual bool canSelectCanvasObject(const CanvasObject* object) const;
+    // Whether an object view of that kind takes a press while this tool is
+    // selected (ObjectViewTrackingRule); none does by default.
+    virtual bool letsObjectViewTrack(const CanvasObjectView* view) const;
 
     // Forgets transient state; sent to every tool when another capture shows.
     virtual void reset();
@@ -75,6 +84,16 @@ public:
     void setOwner(ToolOwner* owner) { m_owner = owner; }
 
 protected:
+    // The event's canvas point; a NaN point, which draws nothing, without a
+    // canvas view.
+    QPointF _canvasPointForEvent(const QMouseEvent* event) const;
+    // The event's location in the canvas view's window, which stays put
+    // while the canvas view scrolls under the mouse.
+    QPointF _windowLocationForEvent(const QMouseEvent* event) const;
+    // Adds a new object that the press then draws: its view tracks the
+    // gesture as a newborn. An object no view could draw is taken away again.
+    void _addObjectTrackedByPress(const std::shared_ptr<CanvasObject>& object, QMouseEvent* event);
+
     // A stored boolean number: a boolean or any number (non-zero is true);
     // a missing value or one of another type gives fallback.
     static bool booleanNumberForKey(const QVariantMap& dictionary, const QString& key, bool fallback);

@@ -43,16 +43,6 @@ std::optional<QCursor> ZoomTool::cursor() const
 const ToolDescription ZoomTool::description { "zoom", QT_TRANSLATE_NOOP("tarvel::Tool", "Zoom"), "ToolbarZoom",
     QT_TRANSLATE_NOOP("tarvel::Tool", "Zoom (Z)"), u'z' };
 
-QString ZoomTool::name() const
-{
-    return QString::fromLatin1(description.name);
-}
-
-char16_t ZoomTool::shortcutKey() const
-{
-    return description.shortcutKey;
-}
-
 bool ZoomTool::canSelectCanvasObject(const CanvasObject*) const
 {
     return false;

@@ -25,8 +25,7 @@ public:
     std::optional<QCursor> cursor() const override;
     static const ToolDescription description;
 
-    QString name() const override;
-    char16_t shortcutKey() const override;
+    const ToolDescription* toolDescription() const override { return &description; }
     bool canSelectCanvasObject(const CanvasObject* object) const override;
     // The press is tracked (the base answer) so that the release arrives:
     // it zooms one level about the released point.

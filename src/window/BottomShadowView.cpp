@@ -1,6 +1,6 @@
 #include "window/BottomShadowView.h"
 
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "window/WindowImages.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "window/CanvasBottomView.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "canvasview/RulerView.h"
 #include "window/BottomShadowView.h"
 #include "window/LibraryCollectionView.h"

@@ -147,10 +147,10 @@ std::vector<CanvasCommand> makeCommands()
     // Magnification, guides and the scale of the measurements.
     add({ .name = "zoomIn", .menu = CommandMenu::View, .title = tr("Zoom In"),
         .keys = { key(u'=', command), key(u'+', command), key(u'+', commandShift) },
-        .handler = always([](CanvasWindowController& controller, const CommandInvocation& invocation) { controller.zoomIn(invocation.sender); }) });
+        .handler = always([](CanvasWindowController& controller, const CommandInvocation&) { controller.magnificationManager()->zoomIn(); }) });
     add({ .name = "zoomOut", .menu = CommandMenu::View, .title = tr("Zoom Out"),
         .keys = { key(u'-', command), key(u'_', commandShift) },
-        .handler = always([](CanvasWindowController& controller, const CommandInvocation& invocation) { controller.zoomOut(invocation.sender); }) });
+        .handler = always([](CanvasWindowController& controller, const CommandInvocation&) { controller.magnificationManager()->zoomOut(); }) });
     for (int magnification = 1; magnification <= 8; ++magnification) {
         const bool inMenu = magnification == 1 || magnification == 2 || magnification == 4 || magnification == 8;
         add({ .name = "zoomTo:" + QByteArray::number(magnification), .menu = inMenu ? CommandMenu::View : CommandMenu::None,

@@ -1,6 +1,6 @@
 #include "window/CanvasWindow.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

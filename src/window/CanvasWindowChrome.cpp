@@ -1,7 +1,7 @@
 #include "window/CanvasWindowChrome.h"
 
 #include "canvasview/CanvasView.h"
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "model/Canvas.h"
 #include "platform/CompositingManager.h"
 #include "platform/ScreenPicture.h"
@@ -29,6 +29,7 @@
 #include "window/ContentView.h"
 #include "window/ControllerResources.h"
 #include "window/DebuggerEnvironment.h"
+#include "window/GrappleHelpPopover.h"
 #include "window/GrappleToolOptionsView.h"
 #include "window/ImageButton.h"
 #include "window/LibraryCollectionView.h"
@@ -67,6 +68,17 @@ QWidget* plainDocumentView()
     return view;
 }
 
+// The inspector's view of each tool that has settings to show; null for the
+// others. A new tool with options adds its view here.
+QWidget* makeOptionsView(Tool& tool, MagnificationManager& magnificationManager)
+{
+    if (auto* grapple = qobject_cast<GrappleTool*>(&tool))
+        return new GrappleToolOptionsView(grapple);
+    if (auto* zoom = qobject_cast<ZoomTool*>(&tool))
+        return new ZoomToolOptionsView(zoom, &magnificationManager);
+    return nullptr;
+}
+
 } // namespace
 
 CanvasWindowChrome::CanvasWindowChrome(Toolbox& toolbox, MagnificationManager& magnificationManager, Preferences& preferences,
@@ -88,9 +100,9 @@ CanvasWindowChrome::~CanvasWindowChrome()
     delete m_canvasWindow.data();
     delete m_topView.data();
     delete m_bottomView.data();
-    for (QWidget* view : { static_cast<QWidget*>(m_grappleToolView.data()), static_cast<QWidget*>(m_zoomToolView.data()) }) {
+    for (const auto& [tool, view] : m_optionsViews) {
         if (view && !view->parentWidget())
-            delete view;
+            delete view.data();
     }
 }
 
@@ -145,8 +157,10 @@ void CanvasWindowChrome::_buildViews(RulerViewDelegate* rulerDelegate)
     inspector->resize(int(inspectorWidth), int(pickerHeight));
     m_inspectorContainer = inspector;
 
-    m_grappleToolView = new GrappleToolOptionsView(m_toolbox.grappleTool());
-    m_zoomToolView = new ZoomToolOptionsView(m_toolbox.zoomTool(), &m_magnificationManager);
+    for (Tool* tool : m_toolbox.allTools()) {
+        if (QWidget* options = makeOptionsView(*tool, m_magnificationManager))
+            m_optionsViews.emplace_back(tool, options);
+    }
 
     auto* menuButton = new ImageButton(VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerMenuButton.svg"))),
         VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerMenuButtonPressed.svg"))));
@@ -347,14 +361,10 @@ void CanvasWindowChrome::showSelectedTool(int index, const Tool* tool)
         m_toolPicker->setSelectedSegment(index);
     if (!m_inspectorContainer)
         return;
-    QWidget* options = nullptr;
-    if (tool && tool == m_toolbox.zoomTool())
-        options = m_zoomToolView;
-    else if (tool && tool == m_toolbox.grappleTool())
-        options = m_grappleToolView;
+    QWidget* options = _optionsViewOfTool(tool);
     if (options && options->parentWidget() == m_inspectorContainer)
         return;
-    for (QWidget* view : { static_cast<QWidget*>(m_zoomToolView.data()), static_cast<QWidget*>(m_grappleToolView.data()) }) {
+    for (const auto& [owner, view] : m_optionsViews) {
         if (view && view != options && view->parentWidget() == m_inspectorContainer) {
             view->hide();
             view->setParent(nullptr);
@@ -365,6 +375,20 @@ void CanvasWindowChrome::showSelectedTool(int index, const Tool* tool)
     options->setParent(m_inspectorContainer);
     options->setGeometry(m_inspectorContainer->rect());
     options->show();
+}
+
+void CanvasWindowChrome::showGrappleHelp(QWidget* anchor)
+{
+    const QString text = GrappleHelpPopover::helpText();
+    if (text.isEmpty())
+        return;
+    GrappleToolOptionsView* grappleOptions = grappleToolView();
+    if (!anchor && grappleOptions && grappleOptions->isVisible())
+        anchor = grappleOptions->helpButton();
+    if (!anchor)
+        anchor = m_inspectorContainer;
+    auto* popover = new GrappleHelpPopover(text, m_canvasWindow);
+    popover->showRelativeToWidget(anchor);
 }
 
 void CanvasWindowChrome::setCanvasView(QWidget* canvasView)
@@ -448,6 +472,15 @@ void CanvasWindowChrome::fitMagnification(const Canvas* canvas, const CanvasView
 }
 
 // MARK: - Views
+
+QWidget* CanvasWindowChrome::_optionsViewOfTool(const Tool* tool) const
+{
+    for (const auto& [owner, view] : m_optionsViews) {
+        if (owner == tool)
+            return view.data();
+    }
+    return nullptr;
+}
 
 CanvasWindow* CanvasWindowChrome::canvasWindow() const
 {
@@ -536,12 +569,12 @@ LibraryCollectionView* CanvasWindowChrome::libraryCollectionView() const
 
 GrappleToolOptionsView* CanvasWindowChrome::grappleToolView() const
 {
-    return m_grappleToolView.data();
+    return qobject_cast<GrappleToolOptionsView*>(_optionsViewOfTool(m_toolbox.grappleTool()));
 }
 
 ZoomToolOptionsView* CanvasWindowChrome::zoomToolView() const
 {
-    return m_zoomToolView.data();
+    return qobject_cast<ZoomToolOptionsView*>(_optionsViewOfTool(m_toolbox.zoomTool()));
 }
 
 // MARK: - Resizer knob

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <utility>
+#include <vector>
+
 class QWidget;
 
 namespace tarvel {
@@ -86,6 +89,9 @@ public:
     // The largest magnification of the slider's levels at which the whole
     // canvas fits into the scroll view.
     void fitMagnification(const Canvas* canvas, const CanvasView* canvasView);
+    // The grapple tool's help in a pop-up anchored to the widget (without
+    // one, the options view's help button or the inspector).
+    void showGrappleHelp(QWidget* anchor);
     // The canvas view in the scroll view; null shows an empty area.
     void setCanvasView(QWidget* canvasView);
 
@@ -118,6 +124,7 @@ private:
     void _buildViews(RulerViewDelegate* rulerDelegate);
     void _detachReusableViews();
     void _layoutPanelContents();
+    QWidget* _optionsViewOfTool(const Tool* tool) const;
 
     Toolbox& m_toolbox;
     MagnificationManager& m_magnificationManager;
@@ -148,8 +155,9 @@ private:
     QPointer<WindowResizerKnob> m_resizerKnob;
     QPointer<LibraryCollectionView> m_libraryCollectionView;
     QPointer<BottomShadowView> m_bottomShadow;
-    QPointer<GrappleToolOptionsView> m_grappleToolView;
-    QPointer<ZoomToolOptionsView> m_zoomToolView;
+    // The tools' options views, shown in the inspector while their tool is
+    // selected.
+    std::vector<std::pair<const Tool*, QPointer<QWidget>>> m_optionsViews;
     QPointer<CaptureUnavailableView> m_captureUnavailableView;
 };
 

@@ -2,53 +2,37 @@
 
 #include "analysis/Screenshot.h"
 #include "editor/CanvasEditor.h"
-#include "canvasview/CanvasView.h"
+#include "editor/KeyEventCharacters.h"
 #include "library/Library.h"
 #include "library/LibraryItem.h"
 #include "model/Canvas.h"
-#include "platform/CompositingManager.h"
 #include "platform/Log.h"
 #include "platform/Pasteboard.h"
-#include "platform/ScreenPicture.h"
-#include "editor/KeyEventCharacters.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 #include "tools/MagnificationManager.h"
 #include "tools/MoveTool.h"
 #include "tools/Toolbox.h"
-#include "window/CanvasTopBarView.h"
-#include "window/CanvasBottomView.h"
 #include "window/CanvasCommands.h"
+#include "window/CanvasTopBarView.h"
 #include "window/CanvasWindow.h"
-#include "window/CanvasWindowBackdropView.h"
 #include "window/CanvasWindowChrome.h"
 #include "window/CanvasWindowMenu.h"
-#include "window/CanvasWindowRootView.h"
 #include "window/CanvasWindowTransitions.h"
-#include "window/CaptureUnavailableView.h"
 #include "window/DebuggerEnvironment.h"
-#include "window/GrappleHelpPopover.h"
+#include "window/ExportPanel.h"
 #include "window/GrappleToolOptionsView.h"
 #include "window/ImageButton.h"
 #include "window/LibraryCollectionView.h"
-#include "window/PendingResizeEvents.h"
 #include "window/ResponderChain.h"
-#include "window/ScrollView.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
-#include <QNativeGestureEvent>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTimer>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace tarvel {
@@ -58,6 +42,12 @@ namespace {
 void beep()
 {
     QApplication::beep();
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
 }
 
 } // namespace
@@ -118,10 +108,7 @@ void CanvasWindowController::_initialize()
     m_chrome = new CanvasWindowChrome(*m_toolbox, *m_magnificationManager, *m_preferences, *m_library, *m_defaults, this, this);
     connect(m_chrome->grappleToolView(), &GrappleToolOptionsView::helpRequested, this, [this](QWidget* anchor) { showGrappleHelp(anchor); });
     ImageButton* menuButton = m_chrome->menuButton();
-    connect(menuButton, &QAbstractButton::pressed, this, [this, menuButton] {
-        m_menu->validate();
-        m_menu->popupMenu()->popup(menuButton->mapToGlobal(QPoint(menuButton->width() - m_menu->popupMenu()->sizeHint().width(), menuButton->height())));
-    });
+    connect(menuButton, &QAbstractButton::pressed, this, [this, menuButton] { m_menu->popUpBelowRightEdgeOf(menuButton); });
     LibraryCollectionView* strip = m_chrome->libraryCollectionView();
     connect(strip, &LibraryCollectionView::selectionChanged, this, &CanvasWindowController::_handleLibrarySelectionChanged);
     connect(strip, &LibraryCollectionView::deleteRequested, this, [this, strip](const std::shared_ptr<LibraryItem>& item) {
@@ -130,10 +117,8 @@ void CanvasWindowController::_initialize()
         deleteSelectedLibraryItem(nullptr);
     });
     CanvasTopBarView* topView = m_chrome->topView();
-    connect(topView, &QWidget::customContextMenuRequested, this, [this, topView](const QPoint& point) {
-        m_menu->validate();
-        m_menu->popupMenu()->popup(topView->mapToGlobal(point));
-    });
+    connect(topView, &QWidget::customContextMenuRequested, this,
+        [this, topView](const QPoint& point) { m_menu->popUpAt(topView->mapToGlobal(point)); });
     m_menu = new CanvasWindowMenu(*this);
 
     _updateWindowsForOverlayMode();
@@ -163,28 +148,6 @@ void CanvasWindowController::_updateWindowsForOverlayMode()
             window->addAction(action);
     }
     m_chrome->assembleWindow(*m_menu, this);
-}
-
-// MARK: - Views
-
-bool CanvasWindowController::windowIsOverlay() const
-{
-    return m_chrome->isOverlay();
-}
-
-CanvasWindow* CanvasWindowController::canvasWindow() const
-{
-    return m_chrome->canvasWindow();
-}
-
-CanvasWindowMenu* CanvasWindowController::menu() const
-{
-    return m_menu;
-}
-
-CanvasWindowTransitions* CanvasWindowController::transitions() const
-{
-    return m_transitions.get();
 }
 
 // MARK: - Showing and hiding
@@ -544,40 +507,9 @@ void CanvasWindowController::deleteSelectedLibraryItem(QObject*)
     hide();
 }
 
-void CanvasWindowController::zoomIn(QObject*)
-{
-    m_magnificationManager->zoomIn();
-}
-
-void CanvasWindowController::zoomOut(QObject*)
-{
-    m_magnificationManager->zoomOut();
-}
-
-void CanvasWindowController::zoomTo(QObject* sender)
-{
-    if (!sender)
-        return;
-    bool ok = false;
-    const double magnification = sender->property("tag").toDouble(&ok);
-    if (ok && magnification > 0)
-        m_magnificationManager->setMagnification(magnification);
-}
-
 void CanvasWindowController::toggleGuides(QObject*)
 {
     m_editor->toggleGuides();
-}
-
-void CanvasWindowController::duplicate(QObject*)
-{
-    m_editor->duplicateSelection();
-}
-
-void CanvasWindowController::deleteSelectedObjects(QObject*)
-{
-    if (!m_editor->deleteSelectedObjects())
-        beep();
 }
 
 QString CanvasWindowController::_runSavePanel()
@@ -585,21 +517,7 @@ QString CanvasWindowController::_runSavePanel()
     const QString proposedName = tr("Tarvel Image");
     if (m_savePanelForTesting)
         return m_savePanelForTesting(m_chrome->canvasWindow(), proposedName);
-    QFileDialog dialog(m_chrome->canvasWindow(), tr("Export"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(tr("PNG image (*.png)"));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.setWindowModality(Qt::WindowModal);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    dialog.setDirectory(folder);
-    dialog.selectFile(proposedName + QStringLiteral(".png"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    return ExportPanel::run(m_chrome->canvasWindow(), proposedName);
 }
 
 void CanvasWindowController::exportItem(QObject*)
@@ -621,16 +539,7 @@ void CanvasWindowController::exportItem(QObject*)
 
 void CanvasWindowController::showGrappleHelp(QObject* sender)
 {
-    const QString text = GrappleHelpPopover::helpText();
-    if (text.isEmpty())
-        return;
-    auto* anchor = qobject_cast<QWidget*>(sender);
-    if (!anchor && m_chrome->grappleToolView() && m_chrome->grappleToolView()->isVisible())
-        anchor = m_chrome->grappleToolView()->helpButton();
-    if (!anchor)
-        anchor = m_chrome->inspectorContainer();
-    auto* popover = new GrappleHelpPopover(text, m_chrome->canvasWindow());
-    popover->showRelativeToWidget(anchor);
+    m_chrome->showGrappleHelp(qobject_cast<QWidget*>(sender));
 }
 
 // MARK: - Window delegate
@@ -671,17 +580,9 @@ bool CanvasWindowController::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            switch (key->key()) {
-            case Qt::Key_Shift:
-            case Qt::Key_Control:
-            case Qt::Key_Alt:
-            case Qt::Key_Meta:
-            case Qt::Key_Super_L:
-            case Qt::Key_Super_R:
+            if (isModifierKey(key->key())) {
                 flagsChanged(key);
                 return false;
-            default:
-                break;
             }
             // Escape and Ctrl+W are the window's own requests.
             const Qt::KeyboardModifiers modifiers = KeyEventCharacters::modifierSet(key);
@@ -696,8 +597,7 @@ bool CanvasWindowController::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt
-                || key->key() == Qt::Key_Meta || key->key() == Qt::Key_Super_L || key->key() == Qt::Key_Super_R) {
+            if (isModifierKey(key->key())) {
                 flagsChanged(key);
                 return false;
             }

@@ -4,6 +4,7 @@
 #include "editor/CanvasEditor.h"
 #include "platform/NotificationCenter.h"
 #include "window/CanvasWindowDelegate.h"
+#include "window/CanvasWindowChrome.h"
 #include "window/ContentViewDelegate.h"
 
 #include <QHash>
@@ -116,16 +117,16 @@ public:
     Selection selection() const { return m_editor->selection(); }
     int selectedEdge() const { return m_editor->selectedEdge(); }
     CanvasObjectView* viewForCanvasObject(const CanvasObject* object) const { return m_editor->viewForCanvasObject(object); }
-    bool windowIsOverlay() const;
+    bool windowIsOverlay() const { return m_chrome->isOverlay(); }
     // The index of the shown item in the library strip; -1 for none.
     int librarySelectionIndex() const;
 
     // The window and the views it is assembled from.
     CanvasWindowChrome* chrome() const { return m_chrome; }
-    CanvasWindow* canvasWindow() const;
+    CanvasWindow* canvasWindow() const { return m_chrome->canvasWindow(); }
     CanvasView* canvasView() const { return m_editor->canvasView(); }
-    CanvasWindowMenu* menu() const;
-    CanvasWindowTransitions* transitions() const;
+    CanvasWindowMenu* menu() const { return m_menu; }
+    CanvasWindowTransitions* transitions() const { return m_transitions.get(); }
 
     // The screen the overlay goes on for a capture at the global rectangle
     // (or, without one, by the preferred display alone).
@@ -159,16 +160,10 @@ public slots:
     void loadNextLibraryItem(QObject* sender = nullptr);
     void loadPreviousLibraryItem(QObject* sender = nullptr);
     void deleteSelectedLibraryItem(QObject* sender = nullptr);
-    void zoomIn(QObject* sender = nullptr);
-    void zoomOut(QObject* sender = nullptr);
-    // The sender's "tag" property is the magnification.
-    void zoomTo(QObject* sender);
     void toggleGuides(QObject* sender = nullptr);
     void exportItem(QObject* sender = nullptr);
     // The sender (a widget) anchors the pop-up.
     void showGrappleHelp(QObject* sender = nullptr);
-    void duplicate(QObject* sender = nullptr);
-    void deleteSelectedObjects(QObject* sender = nullptr);
 
 signals:
     void selectedObjectChanged();

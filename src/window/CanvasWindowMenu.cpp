@@ -76,6 +76,18 @@ void CanvasWindowMenu::installInMenuBar(QMenuBar* menuBar) const
         menuBar->addMenu(menu);
 }
 
+void CanvasWindowMenu::popUpBelowRightEdgeOf(QWidget* widget)
+{
+    validate();
+    m_popupMenu->popup(widget->mapToGlobal(QPoint(widget->width() - m_popupMenu->sizeHint().width(), widget->height())));
+}
+
+void CanvasWindowMenu::popUpAt(const QPoint& globalPoint)
+{
+    validate();
+    m_popupMenu->popup(globalPoint);
+}
+
 void CanvasWindowMenu::validate()
 {
     for (const CanvasCommand& command : CanvasCommands::all()) {

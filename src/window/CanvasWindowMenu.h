@@ -9,6 +9,8 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QPoint;
+class QWidget;
 
 namespace tarvel {
 
@@ -33,6 +35,10 @@ public:
     // All menus as submenus of one.
     QMenu* popupMenu() const { return m_popupMenu; }
     void installInMenuBar(QMenuBar* menuBar) const;
+    // Validates and shows the pop-up menu below the widget, right-aligned
+    // with it (the top bar's menu button), or at a global point.
+    void popUpBelowRightEdgeOf(QWidget* widget);
+    void popUpAt(const QPoint& globalPoint);
 
     // The item whose command has that name ("copy", "toggleGuides", ...);
     // tools are "tool:NAME", scales "scale:N".

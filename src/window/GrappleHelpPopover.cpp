@@ -1,6 +1,6 @@
 #include "window/GrappleHelpPopover.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "window/ControllerResources.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "window/LibraryCollectionView.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "library/LibraryItem.h"
 #include "window/LibraryItemCollectionItem.h"
 

@@ -1,6 +1,6 @@
 #include "window/LibraryItemCollectionItem.h"
 
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 #include "library/LibraryItem.h"
 #include "window/ThumbnailView.h"
 

@@ -1,6 +1,6 @@
 #include "window/ScrollView.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "controls/BlackScroller.h"
 #include "controls/BlackSquare.h"
 #include "platform/IntegerGeometry.h"

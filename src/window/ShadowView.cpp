@@ -1,6 +1,6 @@
 #include "window/ShadowView.h"
 
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "controls/DarkControlDrawing.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "window/WindowResizerKnob.h"
 
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 #include "system/Cursors.h"
 #include "window/WindowImages.h"
 

@@ -1,6 +1,6 @@
 #include "window/ZoomToolOptionsView.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "controls/BlackButton.h"
 #include "controls/BlackSlider.h"
 #include "tools/MagnificationManager.h"

@@ -69,6 +69,19 @@ TEST_F(PreferencesWindowTest, OpensOnGeneralAndEachPaneKeepsTheTopEdge)
     EXPECT_EQ(window.windowTitle(), "Keyboard");
 }
 
+TEST_F(PreferencesWindowTest, TheFirstShowingCentresTheWindowAndLaterOnesKeepItsPlace)
+{
+    QWidget& window = shownWindow();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(window.frameGeometry().center().x() - available.center().x()), 1);
+    EXPECT_LE(std::abs(window.frameGeometry().center().y() - available.center().y()), 1);
+
+    window.move(40, 30);
+    window.hide();
+    windowController().showWindow();
+    EXPECT_EQ(window.pos(), QPoint(40, 30));
+}
+
 TEST_F(PreferencesWindowTest, InIconModeZeroTheKeyboardPaneLosesItsBottomBand)
 {
     QWidget& window = shownWindow();

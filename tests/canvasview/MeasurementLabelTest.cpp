@@ -1,7 +1,7 @@
 #include "canvasview/Layer.h"
 #include "canvasview/MeasurementLabel.h"
 #include "canvasview/PopInAnimation.h"
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 #include "settings/MeasurementText.h"
 #include "settings/Preferences.h"
 

@@ -3,7 +3,7 @@
 #include "canvasview/MeasurementLabel.h"
 #include "settings/MeasurementText.h"
 #include "settings/Preferences.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 namespace tarvel {
 namespace {

@@ -1,7 +1,7 @@
 #include "controls/BlackScroller.h"
 #include "controls/BlackScrollerStyle.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 
 #include "ControlsTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "controls/BlackSegmentedControl.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 
 #include "ControlsTestSupport.h"
 #include "TestSupport.h"

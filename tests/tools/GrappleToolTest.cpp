@@ -3,7 +3,7 @@
 #include "analysis/GrappleCalculatorRegistry.h"
 #include "settings/MeasurementText.h"
 #include "system/Cursors.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 #include <QSignalSpy>
 

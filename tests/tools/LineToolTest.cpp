@@ -1,7 +1,7 @@
 #include "ToolsTestSupport.h"
 
 #include "settings/MeasurementText.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 namespace tarvel::test {
 namespace {

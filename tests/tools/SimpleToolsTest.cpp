@@ -2,7 +2,7 @@
 
 #include "settings/MeasurementText.h"
 #include "system/Cursors.h"
-#include "tools/CursorInfo.h"
+#include "readout/CursorInfo.h"
 
 #include <array>
 

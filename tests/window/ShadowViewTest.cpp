@@ -1,6 +1,6 @@
 #include "window/ShadowView.h"
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "controls/DarkControlDrawing.h"
 
 #include "ChromeTestSupport.h"

@@ -9,10 +9,10 @@
 // Escape (or a click on the dimmed shroud) quits the overlay; Ctrl+W closes
 // the windows.
 
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 #include "canvasview/LayerView.h"
 #include "canvasview/RulerView.h"
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 #include "controls/BlackButton.h"
 #include "controls/BlackScroller.h"
 #include "controls/BlackSegmentedControl.h"

@@ -1,5 +1,5 @@
-#include "tools/CursorInfo.h"
-#include "tools/CursorInfoView.h"
+#include "readout/CursorInfo.h"
+#include "readout/CursorInfoView.h"
 
 #include "TestSupport.h"
 

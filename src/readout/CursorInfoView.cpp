@@ -1,4 +1,4 @@
-#include "CursorInfoView.h"
+#include "readout/CursorInfoView.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

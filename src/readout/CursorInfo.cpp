@@ -1,7 +1,7 @@
-#include "CursorInfo.h"
+#include "readout/CursorInfo.h"
 
-#include "CursorInfoView.h"
-#include "PointerFollower.h"
+#include "readout/CursorInfoView.h"
+#include "readout/PointerFollower.h"
 #include "platform/MouseLocation.h"
 #include "system/ScreenGeometry.h"
 

@@ -1,6 +1,6 @@
-#include "canvasview/DarkStyle.h"
+#include "style/DarkStyle.h"
 
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "canvasview/UserFont.h"
+#include "style/UserFont.h"
 
 #include <QFontDatabase>
 

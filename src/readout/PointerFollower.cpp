@@ -1,4 +1,4 @@
-#include "PointerFollower.h"
+#include "readout/PointerFollower.h"
 
 #include "platform/MouseLocation.h"
 

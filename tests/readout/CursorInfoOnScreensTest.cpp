@@ -1,5 +1,5 @@
-#include "tools/CursorInfo.h"
-#include "tools/CursorInfoView.h"
+#include "readout/CursorInfo.h"
+#include "readout/CursorInfoView.h"
 
 #include "TestSupport.h"
 
@@ -14,7 +14,7 @@
 namespace tarvel {
 namespace {
 
-// tests/tools/screens.json puts the primary screen (900 points high, scale 2)
+// tests/readout/screens.json puts the primary screen (900 points high, scale 2)
 // at Qt's (100, 50), so global coordinates are Qt's moved by (-100, -50).
 class CursorInfoOnScreens : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "canvasview/DevicePixels.h"
+#include "style/DevicePixels.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
