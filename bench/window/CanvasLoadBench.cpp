@@ -146,8 +146,9 @@ BENCHMARK(BM_ShowStoredCanvas)
     ->UseRealTime()
     ->Iterations(3);
 
-// Showing grows with the square of the number of labels today, so the large
-// canvases take minutes; they run when TARVEL_BENCH_LARGE_CANVASES is 1.
+// The large canvases take seconds each, mostly in placing and painting tens
+// of thousands of labels squeezed into one fitted view; they run when
+// TARVEL_BENCH_LARGE_CANVASES is 1.
 void registerLargeCanvases()
 {
     if (qEnvironmentVariable("TARVEL_BENCH_LARGE_CANVASES") != QLatin1String("1"))

@@ -32,6 +32,9 @@ struct CommandName {
 constexpr CommandName commandNames[] = {
     { InstanceServer::Command::Capture, "capture" },
     { InstanceServer::Command::ToggleScreenshots, "toggle-screenshots" },
+    { InstanceServer::Command::ShowPreferences, "show-preferences" },
+    { InstanceServer::Command::Quit, "quit" },
+    { InstanceServer::Command::Background, "background" },
 };
 constexpr int connectionTimeoutMilliseconds = 10000;
 

@@ -18,7 +18,8 @@ namespace tarvel {
 // file paths to it (InstanceClient) instead of running on its own.
 //
 // Only connections from processes of the same user are served, and what
-// arrives is read as a list of file paths and nothing else.
+// arrives is read as a list of file paths or one of the commands below and
+// nothing else.
 class InstanceServer final : public QObject {
     Q_OBJECT
 
@@ -31,6 +32,11 @@ public:
     enum class Command {
         Capture,
         ToggleScreenshots,
+        ShowPreferences,
+        // Save what is shown and quit, once the answer is sent.
+        Quit,
+        // Nothing to do: the start only wanted Tarvel to run.
+        Background,
     };
     // Answers whether the command could be carried out.
     using CommandHandler = std::function<bool(Command command)>;

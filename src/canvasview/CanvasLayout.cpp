@@ -174,19 +174,42 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
         return clear;
     };
 
-    // Instead of one test per view and step, jump past every view that
-    // blocks the label; the steps in between would all be blocked too.
-    long free = 0;
-    while (free < maximumLabelSteps) {
-        const QRectF rect = movedBy(free);
-        long next = free;
-        for (const QRectF& frame : crossings.frames) {
-            if (intersects(rect, frame))
-                next = std::max(next, firstStepClearOf(frame, free));
+    // The first step count at which the crossing view blocks the label, or
+    // none within the search: estimated from the edges, then settled with
+    // the same intersection test.
+    const auto firstStepBlockedBy = [&](const QRectF& frame) -> long {
+        const Span span = alongAxis(frame, vertical);
+        const double estimate = direction > 0 ? span.minimum - label.maximum : label.minimum - span.maximum;
+        if (!(estimate <= double(maximumLabelSteps)))
+            return -1;
+        long blocked = std::max(long(std::floor(std::max(estimate, -1.0))), 0L);
+        // The label meets the view along the line within a step of the
+        // estimate, unless the two never overlap across the line.
+        for (int tries = 0; tries < 3 && blocked <= maximumLabelSteps; ++tries, ++blocked) {
+            if (!intersects(movedBy(blocked), frame))
+                continue;
+            while (blocked > 0 && intersects(movedBy(blocked - 1), frame))
+                --blocked;
+            return blocked;
         }
-        if (next == free)
+        return -1;
+    };
+
+    // Each crossing view blocks one run of steps; the label stops at the
+    // first step that no run covers, found by sweeping the runs in order.
+    std::vector<std::pair<long, long>> runs;
+    runs.reserve(crossings.frames.size());
+    for (const QRectF& frame : crossings.frames) {
+        const long blocked = firstStepBlockedBy(frame);
+        if (blocked >= 0)
+            runs.emplace_back(blocked, firstStepClearOf(frame, blocked));
+    }
+    std::sort(runs.begin(), runs.end());
+    long free = 0;
+    for (const auto& [blocked, clear] : runs) {
+        if (blocked > free || free >= maximumLabelSteps)
             break;
-        free = next;
+        free = std::max(free, clear);
     }
 
     // The first step at which the label passes the line's end.
@@ -204,6 +227,143 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
     if (end <= maximumLabelSteps)
         return clampedToEnd(start, vertical, direction, lineFrame);
     return movedBy(maximumLabelSteps);
+}
+
+namespace {
+
+// The grid stays small whatever the frames: at most this many cells a side,
+// and a frame that would fill more cells than this is tested every time.
+constexpr int maximumGridSide = 2048;
+constexpr double maximumCellsPerFrame = 4096;
+
+bool hasFiniteArea(const QRectF& rect)
+{
+    return rect.width() > 0 && rect.height() > 0 && std::isfinite(rect.left()) && std::isfinite(rect.top())
+        && std::isfinite(rect.right()) && std::isfinite(rect.bottom());
+}
+
+} // namespace
+
+CanvasLayout::FrameIndex::FrameIndex(std::vector<QRectF> frames)
+    : m_frames(std::move(frames))
+    , m_seen(m_frames.size(), 0)
+{
+    double left = infinity, top = infinity, right = -infinity, bottom = -infinity;
+    double longSides = 0;
+    size_t count = 0;
+    for (const QRectF& frame : m_frames) {
+        if (!hasFiniteArea(frame))
+            continue;
+        left = std::min(left, frame.left());
+        top = std::min(top, frame.top());
+        right = std::max(right, frame.right());
+        bottom = std::max(bottom, frame.bottom());
+        longSides += std::max(frame.width(), frame.height());
+        ++count;
+    }
+    if (count == 0) {
+        for (size_t index = 0; index < m_frames.size(); ++index) {
+            if (m_frames[index].width() > 0 && m_frames[index].height() > 0)
+                m_everywhere.push_back(int(index));
+        }
+        return;
+    }
+
+    // About one frame to a cell, and cells no smaller than an eighth of the
+    // average frame, so that a frame covers only a few cells.
+    const double width = right - left;
+    const double height = bottom - top;
+    double cell = std::sqrt(width * height / double(count));
+    cell = std::max({ cell, longSides / double(count) / 8, width / maximumGridSide, height / maximumGridSide });
+    if (!(cell > 0) || !std::isfinite(cell))
+        cell = std::max({ width, height, 1.0 });
+    m_cellSize = cell;
+    m_originX = left;
+    m_originY = top;
+    m_columns = std::clamp(int(std::ceil(width / cell)), 1, maximumGridSide);
+    m_rows = std::clamp(int(std::ceil(height / cell)), 1, maximumGridSide);
+
+    // Two passes: count each cell's frames, then fill them in.
+    std::vector<int> counts(size_t(m_columns) * size_t(m_rows) + 1, 0);
+    std::vector<CellRange> ranges(m_frames.size());
+    for (size_t index = 0; index < m_frames.size(); ++index) {
+        const QRectF& frame = m_frames[index];
+        if (!(frame.width() > 0 && frame.height() > 0))
+            continue;
+        const CellRange range = hasFiniteArea(frame) ? _cellsOf(frame) : CellRange();
+        const double cells = double(range.right - range.left + 1) * double(range.bottom - range.top + 1);
+        if (!hasFiniteArea(frame) || cells > maximumCellsPerFrame) {
+            m_everywhere.push_back(int(index));
+            continue;
+        }
+        ranges[index] = range;
+        for (int row = range.top; row <= range.bottom; ++row) {
+            for (int column = range.left; column <= range.right; ++column)
+                ++counts[size_t(row) * size_t(m_columns) + size_t(column)];
+        }
+    }
+    m_cellStarts.assign(counts.size(), 0);
+    for (size_t cellIndex = 1; cellIndex < counts.size(); ++cellIndex)
+        m_cellStarts[cellIndex] = m_cellStarts[cellIndex - 1] + counts[cellIndex - 1];
+    m_entries.resize(size_t(m_cellStarts.back()));
+    std::vector<int> next(m_cellStarts.begin(), m_cellStarts.end() - 1);
+    for (size_t index = 0; index < m_frames.size(); ++index) {
+        const CellRange& range = ranges[index];
+        for (int row = range.top; row <= range.bottom; ++row) {
+            for (int column = range.left; column <= range.right; ++column)
+                m_entries[size_t(next[size_t(row) * size_t(m_columns) + size_t(column)]++)] = int(index);
+        }
+    }
+}
+
+CanvasLayout::FrameIndex::CellRange CanvasLayout::FrameIndex::_cellsOf(const QRectF& rect) const
+{
+    // Clamped as doubles, so that far-off coordinates never overflow.
+    const auto cell = [this](double coordinate, double origin, int cells) {
+        return int(std::clamp(std::floor((coordinate - origin) / m_cellSize), 0.0, double(cells - 1)));
+    };
+    return CellRange { cell(rect.left(), m_originX, m_columns), cell(rect.top(), m_originY, m_rows),
+        cell(rect.right(), m_originX, m_columns), cell(rect.bottom(), m_originY, m_rows) };
+}
+
+void CanvasLayout::FrameIndex::framesIntersecting(const QRectF& rect, std::vector<QRectF>& result) const
+{
+    result.clear();
+    if (!(rect.width() > 0 && rect.height() > 0))
+        return;
+    if (!hasFiniteArea(rect) || m_columns == 0) {
+        // Nothing to narrow the search by.
+        for (const QRectF& frame : m_frames) {
+            if (intersects(frame, rect))
+                result.push_back(frame);
+        }
+        return;
+    }
+    if (++m_query == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_query = 1;
+    }
+    std::vector<int> found;
+    const auto consider = [&](int index) {
+        if (m_seen[size_t(index)] == m_query)
+            return;
+        m_seen[size_t(index)] = m_query;
+        if (intersects(m_frames[size_t(index)], rect))
+            found.push_back(index);
+    };
+    for (const int index : m_everywhere)
+        consider(index);
+    const CellRange range = _cellsOf(rect);
+    for (int row = range.top; row <= range.bottom; ++row) {
+        for (int column = range.left; column <= range.right; ++column) {
+            const size_t cellIndex = size_t(row) * size_t(m_columns) + size_t(column);
+            for (int entry = m_cellStarts[cellIndex]; entry < m_cellStarts[cellIndex + 1]; ++entry)
+                consider(m_entries[size_t(entry)]);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const int index : found)
+        result.push_back(m_frames[size_t(index)]);
 }
 
 bool CanvasLayout::intersects(const QRectF& a, const QRectF& b)

@@ -49,6 +49,41 @@ public:
     // The number of one-point steps the label search makes at most.
     static constexpr int maximumLabelSteps = 1000;
 
+    // The frames of many views, indexed by the cells of a grid so that the
+    // ones meeting a rectangle are found without testing every frame.
+    class FrameIndex final {
+    public:
+        explicit FrameIndex(std::vector<QRectF> frames);
+
+        // The frames that intersect rect (as intersects() tells), in the
+        // order they were given; into result, which is cleared first.
+        void framesIntersecting(const QRectF& rect, std::vector<QRectF>& result) const;
+
+    private:
+        struct CellRange {
+            int left = 0, top = 0, right = -1, bottom = -1;
+        };
+        CellRange _cellsOf(const QRectF& rect) const;
+
+        std::vector<QRectF> m_frames;
+        double m_originX = 0;
+        double m_originY = 0;
+        double m_cellSize = 1;
+        int m_columns = 0;
+        int m_rows = 0;
+        // The frames of each cell (indexes into m_frames), cell by cell:
+        // those of cell c are m_entries[m_cellStarts[c]] up to
+        // m_entries[m_cellStarts[c + 1]].
+        std::vector<int> m_cellStarts;
+        std::vector<int> m_entries;
+        // Frames too large or too strange for the grid; always tested.
+        std::vector<int> m_everywhere;
+        // Which query last saw each frame, so that one found in several
+        // cells counts once.
+        mutable std::vector<unsigned> m_seen;
+        mutable unsigned m_query = 0;
+    };
+
     // Whether two rectangles share an area (touching edges do not count).
     static bool intersects(const QRectF& a, const QRectF& b);
     // Whether the point lies inside the rectangle, left and top edges

@@ -8,10 +8,9 @@
 #include "style/DevicePixels.h"
 #include "canvasview/EventPosition.h"
 #include "canvasview/GestureEventRouter.h"
-#include "canvasview/LineObjectView.h"
 #include "canvasview/MeasurementLabel.h"
+#include "canvasview/MeasurementLabelLayer.h"
 #include "model/Canvas.h"
-#include "model/Line.h"
 #include "platform/IntegerGeometry.h"
 #include "platform/MouseLocation.h"
 #include "platform/PhaseLog.h"
@@ -33,6 +32,8 @@
 namespace tarvel {
 
 namespace {
+
+constexpr size_t maximumSeparateDisplayAreas = 256;
 
 QPointF roundedHalfAwayFromZero(QPointF point)
 {
@@ -61,6 +62,7 @@ CanvasView::CanvasView(std::shared_ptr<Canvas> canvas, QWidget* parent)
     // pixels the mouse measures all start at the same device pixel instead.
     setAlignsBoundsToDevicePixels(true);
     m_gestureRouter = new GestureEventRouter(this);
+    m_labelLayer = std::make_unique<MeasurementLabelLayer>([this](const QRectF& area) { _setNeedsDisplayInRect(area); });
     if (m_canvas && m_canvas->screenshot()) {
         // Opaque screenshots are already in the format the painter scales
         // fastest and are shared, not copied; others are converted once.
@@ -81,6 +83,7 @@ CanvasView::CanvasView(const QRectF& frame, std::shared_ptr<Canvas> canvas, QWid
 CanvasView::~CanvasView()
 {
     m_preferencesObserver.reset();
+    m_labelLayer.reset();
     for (CanvasObjectView* view : m_canvasObjectViews)
         view->_setCanvasView(nullptr);
 }
@@ -320,18 +323,7 @@ void CanvasView::addCanvasObjectViews(const std::vector<CanvasObjectView*>& view
         view->_setCanvasView(this);
         m_canvasObjectViews.push_back(view);
         added = true;
-
-        if (view->measurementLabelStyle() != MeasurementLabelStyle::None) {
-            auto* label = new MeasurementLabel(QRectF(), this);
-            label->setOwningObjectView(view);
-            // Presses on a label are the canvas view's to route, like those on
-            // object views, so that gestures started there are tracked alike.
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            label->setVisible(!view->isMeasurementLabelHidden());
-            m_measurementLabels.push_back(label);
-            if (const auto& object = view->canvasObject())
-                m_GUIDToMeasurementLabelMap.insert(object->GUID(), label);
-        }
+        m_labelLayer->addLabelForView(view);
     }
     if (!added)
         return;
@@ -345,15 +337,7 @@ void CanvasView::removeCanvasObjectView(CanvasObjectView* view)
     const auto found = std::find(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), view);
     if (found == m_canvasObjectViews.end())
         return;
-    if (const auto& object = view->canvasObject()) {
-        if (MeasurementLabel* label = m_GUIDToMeasurementLabelMap.take(object->GUID())) {
-            m_measurementLabels.erase(std::remove(m_measurementLabels.begin(), m_measurementLabels.end(), label),
-                m_measurementLabels.end());
-            m_labelFrames.remove(label);
-            label->hide();
-            label->deleteLater();
-        }
-    }
+    m_labelLayer->removeLabelForView(view);
     _setNeedsDisplayForObjectView(view);
     m_canvasObjectViews.erase(found);
     view->_setCanvasView(nullptr);
@@ -368,24 +352,29 @@ void CanvasView::updateCanvasObjectView(CanvasObjectView* view)
     setNeedsLayout();
     if (!view || !view->canvasObject())
         return;
-    if (MeasurementLabel* label = m_GUIDToMeasurementLabelMap.value(view->canvasObject()->GUID()))
+    if (MeasurementLabel* label = m_labelLayer->labelForGUID(view->canvasObject()->GUID()))
         label->updateText();
+}
+
+const std::vector<MeasurementLabel*>& CanvasView::measurementLabels() const
+{
+    return m_labelLayer->labels();
 }
 
 MeasurementLabel* CanvasView::measurementLabelForGUID(const QString& GUID) const
 {
-    return m_GUIDToMeasurementLabelMap.value(GUID);
+    return m_labelLayer->labelForGUID(GUID);
 }
 
 QRectF CanvasView::measurementLabelFrame(const MeasurementLabel* label) const
 {
-    return m_labelFrames.value(label);
+    return label ? label->frame() : QRectF();
 }
 
 void CanvasView::makeVisibleAndPopInLabelForView(CanvasObjectView* view)
 {
     if (view && view->canvasObject()) {
-        if (MeasurementLabel* label = m_GUIDToMeasurementLabelMap.value(view->canvasObject()->GUID())) {
+        if (MeasurementLabel* label = m_labelLayer->labelForGUID(view->canvasObject()->GUID())) {
             label->setVisible(true);
             label->doPopInAnimationWithDuration(0.25);
         }
@@ -438,13 +427,32 @@ void CanvasView::layoutNow()
     layoutIfNeeded();
 }
 
+void CanvasView::contentScaleFactorDidChange()
+{
+    // The view learns its scale when it is first shown, often just after a
+    // layout made with that very scale, which a canvas of many objects
+    // should not run twice.
+    if (m_hasLaidOut && backingScaleFactor() == m_layoutScaleFactor) {
+        update();
+        return;
+    }
+    LayerView::contentScaleFactorDidChange();
+}
+
 void CanvasView::layoutSubviews()
 {
     LayerView::layoutSubviews();
+    m_hasLaidOut = true;
+    m_layoutScaleFactor = backingScaleFactor();
     sizeToFit();
+    // Every view and label may move (a zoom moves them all): the areas to
+    // repaint are gathered and asked for together.
+    m_gatheringDisplay = true;
     _layoutObjectViews();
     m_needsObjectViewReorder = false;
     _layoutMeasurementLabels();
+    m_gatheringDisplay = false;
+    _setNeedsDisplayInGatheredAreas();
     _recomputeCursorRects();
 }
 
@@ -465,35 +473,12 @@ void CanvasView::_layoutObjectViews()
 
 void CanvasView::_layoutMeasurementLabels()
 {
-    std::vector<QRectF> verticalLines;
-    std::vector<QRectF> horizontalLines;
-    for (const CanvasObjectView* view : m_canvasObjectViews) {
-        const auto* lineView = qobject_cast<const LineObjectView*>(view);
-        if (!lineView || !lineView->line() || lineView->line()->isPreview())
-            continue;
-        (lineView->line()->isVertical() ? verticalLines : horizontalLines).push_back(view->frame());
-    }
-
-    for (MeasurementLabel* label : m_measurementLabels) {
-        const auto* owner = dynamic_cast<const CanvasObjectView*>(label->owningObjectView());
-        if (!owner)
-            continue;
-        const QRectF ownerFrame = owner->frame();
-        QRectF frame = CanvasLayout::centredLabelFrame(ownerFrame, label->intrinsicContentSize());
-        label->setVisible(!owner->isMeasurementLabelHidden());
-        if (const auto* lineView = qobject_cast<const LineObjectView*>(owner); lineView && lineView->line()) {
-            const bool vertical = lineView->line()->isVertical();
-            frame = CanvasLayout::labelFrameForLine(vertical, ownerFrame, frame, vertical ? horizontalLines : verticalLines);
-        }
-        m_labelFrames.insert(label, frame);
-        label->setFrame(frame);
-    }
+    m_labelLayer->layout(m_canvasObjectViews);
 }
 
 void CanvasView::_preferencesDidChange()
 {
-    for (MeasurementLabel* label : m_measurementLabels)
-        label->updateText();
+    m_labelLayer->updateTexts();
     setNeedsLayout();
 }
 
@@ -511,10 +496,31 @@ void CanvasView::_setNeedsDisplayForObjectView(const CanvasObjectView* view)
 
 void CanvasView::_setNeedsDisplayInRect(const QRectF& rect)
 {
+    if (m_gatheringDisplay) {
+        m_gatheredAreas.push_back(rect);
+        return;
+    }
     // A point of margin covers the rounding to device pixels.
     const QRect area = IntegerGeometry::enclosingRect(rect).adjusted(-1, -1, 1, 1).intersected(this->rect());
     if (!area.isEmpty())
         update(area);
+}
+
+void CanvasView::_setNeedsDisplayInGatheredAreas()
+{
+    std::vector<QRectF> areas;
+    areas.swap(m_gatheredAreas);
+    // Each area asked for separately joins Qt's region of what to repaint,
+    // which grows costlier with every piece: beyond a few, one area covers
+    // them all.
+    if (areas.size() > maximumSeparateDisplayAreas) {
+        QRectF all;
+        for (const QRectF& area : areas)
+            all |= area;
+        areas.assign(1, all);
+    }
+    for (const QRectF& area : areas)
+        _setNeedsDisplayInRect(area);
 }
 
 void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
@@ -542,6 +548,8 @@ void CanvasView::drawRect(QPainter& painter, const QRectF& dirtyRect)
         (*view)->paint(painter, dirtyRect);
         painter.restore();
     }
+    // The labels lie above every object view.
+    m_labelLayer->paint(painter, dirtyRect);
 }
 
 void CanvasView::_drawScreenshot(QPainter& painter, const QRectF& dirtyRect)
@@ -624,7 +632,7 @@ void CanvasView::_handlePress(QMouseEvent* event)
 
     // Labels lie above every object view; a press on one is a press on its
     // object's view.
-    if (MeasurementLabel* label = _labelAtPoint(point)) {
+    if (MeasurementLabel* label = m_labelLayer->labelAtPoint(point)) {
         auto* owner = dynamic_cast<CanvasObjectView*>(label->owningObjectView());
         if (!owner || !owner->mouseDown(event))
             _mouseDown(event);
@@ -635,18 +643,6 @@ void CanvasView::_handlePress(QMouseEvent* event)
             return;
     }
     _mouseDown(event);
-}
-
-MeasurementLabel* CanvasView::_labelAtPoint(QPointF point) const
-{
-    // Later labels lie above earlier ones.
-    for (auto label = m_measurementLabels.rbegin(); label != m_measurementLabels.rend(); ++label) {
-        if ((*label)->isHidden())
-            continue;
-        if (CanvasLayout::containsPoint(m_labelFrames.value(*label), point))
-            return *label;
-    }
-    return nullptr;
 }
 
 CanvasObjectView* CanvasView::_objectViewAtPoint(QPointF point) const

@@ -26,6 +26,7 @@ class CanvasObjectView;
 class CanvasViewDelegate;
 class GestureEventRouter;
 class MeasurementLabel;
+class MeasurementLabelLayer;
 
 // Shows one canvas: the screenshot enlarged by the magnification with
 // nearest-neighbour sampling, above it one object view per canvas object in
@@ -46,7 +47,8 @@ class MeasurementLabel;
 //
 // The view is the widget of a scroll area (QAbstractScrollArea). It paints
 // only the exposed part of the screenshot, so a frame costs the same at any
-// magnification. Object views are painted items; labels are child widgets.
+// magnification. Object views are painted items, and so are the labels,
+// above them all (MeasurementLabelLayer).
 class CanvasView final : public LayerView {
     Q_OBJECT
 
@@ -115,10 +117,9 @@ public:
     // Topmost first.
     const std::vector<CanvasObjectView*>& canvasObjectViews() const { return m_canvasObjectViews; }
     // In the order they were made.
-    const std::vector<MeasurementLabel*>& measurementLabels() const { return m_measurementLabels; }
+    const std::vector<MeasurementLabel*>& measurementLabels() const;
     MeasurementLabel* measurementLabelForGUID(const QString& GUID) const;
-    // The label's exact frame from the last layout (the widget covers it in
-    // whole points).
+    // The label's frame from the last layout.
     QRectF measurementLabelFrame(const MeasurementLabel* label) const;
 
     // Called by a newborn view when its creation gesture ends.
@@ -158,12 +159,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contentScaleFactorDidChange() override;
 
 private:
     friend class CanvasObjectView;
 
     void _setNeedsDisplayForObjectView(const CanvasObjectView* view);
     void _setNeedsDisplayInRect(const QRectF& rect);
+    void _setNeedsDisplayInGatheredAreas();
     QRectF _paintedArea(const CanvasObjectView* view) const;
     void _drawScreenshot(QPainter& painter, const QRectF& dirtyRect);
     void _mouseDown(QMouseEvent* event);
@@ -180,7 +183,6 @@ private:
     void _scrollToCenter(QPointF point, QSize clip);
     bool _isMouseOverView(QPointF* location) const;
     CanvasObjectView* _objectViewAtPoint(QPointF point) const;
-    MeasurementLabel* _labelAtPoint(QPointF point) const;
 
     std::shared_ptr<Canvas> m_canvas;
     WeakLink<CanvasViewDelegate> m_delegate;
@@ -191,10 +193,15 @@ private:
     // Scratch for the blocks of magnified pixels, kept between frames.
     QImage m_blockImage;
     std::vector<CanvasObjectView*> m_canvasObjectViews;
-    std::vector<MeasurementLabel*> m_measurementLabels;
-    QHash<QString, MeasurementLabel*> m_GUIDToMeasurementLabelMap;
-    QHash<const MeasurementLabel*, QRectF> m_labelFrames;
+    std::unique_ptr<MeasurementLabelLayer> m_labelLayer;
     bool m_needsObjectViewReorder = false;
+    // The backing scale factor of the last layout.
+    bool m_hasLaidOut = false;
+    double m_layoutScaleFactor = 0;
+    // While laying out, the areas to repaint are kept here and asked for
+    // at the end.
+    bool m_gatheringDisplay = false;
+    std::vector<QRectF> m_gatheredAreas;
     GestureEventRouter* m_gestureRouter = nullptr;
     NotificationToken m_preferencesObserver;
 };

@@ -1,19 +1,22 @@
 #include "canvasview/MeasurementLabel.h"
 
-#include "style/DarkStyle.h"
+#include "canvasview/MeasurementLabelLayer.h"
 #include "canvasview/PopInAnimation.h"
 #include "style/UserFont.h"
-#include "platform/IntegerGeometry.h"
 #include "settings/MeasurementText.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QMouseEvent>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace tarvel {
 
@@ -25,33 +28,187 @@ constexpr double verticalPadding = 4;
 const QPointF textOrigin(6, 2);
 // The pop-in overshoots to this scale; the label may paint that far out.
 constexpr double largestPopInScale = 1.1;
+// A canvas may show tens of thousands of labels at once, so what every
+// label draws alike is made once: each piece of text is shaped once, and
+// each pill once per size and position within a device pixel (in steps of
+// this fraction of a pixel, which no eye tells apart).
+constexpr double pillPhaseSteps = 16;
+constexpr qsizetype maximumCachedPieces = 4096;
+constexpr size_t maximumCachedPills = 4096;
+
+QFont unsmoothedFont(QFont font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
+    return font;
+}
+
+// The text of a label split where shaping cannot join glyphs (at the thin
+// spaces of a size text), so that a few shaped pieces serve every label.
+QStringList piecesOf(const QString& line)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < line.size(); ++index) {
+        if (line[index] != QChar(0x2009))
+            continue;
+        if (index > start)
+            pieces.push_back(line.mid(start, index - start));
+        pieces.push_back(line.mid(index, 1));
+        start = index + 1;
+    }
+    if (start < line.size())
+        pieces.push_back(line.mid(start));
+    return pieces;
+}
+
+struct ShapedPiece {
+    QList<QGlyphRun> runs;
+    // The runs' positions are from the top of a line this high above the
+    // baseline.
+    double ascent = 0;
+    double advance = 0;
+};
+
+const ShapedPiece& shapedPiece(const QString& piece, const QFont& font)
+{
+    static QHash<QString, ShapedPiece> pieces;
+    if (const auto found = pieces.constFind(piece); found != pieces.cend())
+        return *found;
+    if (pieces.size() >= maximumCachedPieces)
+        pieces.clear();
+    QTextLayout layout(piece, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    ShapedPiece shaped;
+    if (line.isValid()) {
+        shaped.runs = layout.glyphRuns();
+        shaped.ascent = line.ascent();
+        shaped.advance = line.horizontalAdvance();
+    }
+    return *pieces.insert(piece, shaped);
+}
+
+double shapedAdvance(const QString& line, const QFont& font)
+{
+    double advance = 0;
+    for (const QString& piece : piecesOf(line))
+        advance += shapedPiece(piece, font).advance;
+    return advance;
+}
+
+void drawShapedLine(QPainter& painter, const QString& line, const QFont& font, QPointF baselineOrigin)
+{
+    double x = baselineOrigin.x();
+    for (const QString& piece : piecesOf(line)) {
+        const ShapedPiece& shaped = shapedPiece(piece, font);
+        for (const QGlyphRun& run : shaped.runs)
+            painter.drawGlyphRun(QPointF(x, baselineOrigin.y() - shaped.ascent), run);
+        x += shaped.advance;
+    }
+}
+
+QPainterPath pillPath(const QSizeF& pill)
+{
+    const double radius = std::min(pill.width(), pill.height()) / 2;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), pill), radius, radius);
+    return path;
+}
+
+const QColor& pillColor()
+{
+    static const QColor color = QColor::fromRgbF(0, 0, 0, 0.75f);
+    return color;
+}
+
+// The pill drawn at a device pixel's fraction (phase) into an image of
+// device pixels.
+const QImage& pillSprite(const QSizeF& pill, double ratio, QPointF phase)
+{
+    using Key = std::tuple<double, double, double, double, double>;
+    static std::map<Key, QImage> sprites;
+    const Key key { pill.width(), pill.height(), ratio, phase.x(), phase.y() };
+    if (const auto found = sprites.find(key); found != sprites.end())
+        return found->second;
+    if (sprites.size() >= maximumCachedPills)
+        sprites.clear();
+    const QSize size(int(std::ceil(pill.width() * ratio + phase.x())) + 1, int(std::ceil(pill.height() * ratio + phase.y())) + 1);
+    QImage sprite(size, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(phase);
+        painter.scale(ratio, ratio);
+        painter.fillPath(pillPath(pill), pillColor());
+    }
+    return sprites.emplace(key, std::move(sprite)).first->second;
+}
+
+// Fills the pill at the painter's origin; from a sprite when the painter
+// only moves and scales evenly (no pop-in under way).
+void fillPill(QPainter& painter, const QSizeF& pill)
+{
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio || ratio > 8) {
+        painter.fillPath(pillPath(pill), pillColor());
+        return;
+    }
+    const QPointF origin = device.map(QPointF(0, 0));
+    const auto split = [](double coordinate) {
+        double whole = std::floor(coordinate);
+        double phase = std::round((coordinate - whole) * pillPhaseSteps) / pillPhaseSteps;
+        if (phase >= 1) {
+            whole += 1;
+            phase = 0;
+        }
+        return std::pair { whole, phase };
+    };
+    const auto [x, phaseX] = split(origin.x());
+    const auto [y, phaseY] = split(origin.y());
+    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e9 || std::abs(y) > 1e9) {
+        painter.fillPath(pillPath(pill), pillColor());
+        return;
+    }
+    const QImage& sprite = pillSprite(pill, ratio, QPointF(phaseX, phaseY));
+    // The sprite's pixels go one to one onto device pixels.
+    painter.save();
+    painter.setWorldTransform(QTransform::fromTranslate(x, y) * device.inverted() * painter.worldTransform());
+    painter.drawImage(QPointF(0, 0), sprite);
+    painter.restore();
+}
 
 } // namespace
 
-MeasurementLabel::MeasurementLabel(const QRectF& frame, QWidget* parent)
-    : LayerView(frame, parent)
+MeasurementLabel::MeasurementLabel(const QRectF& frame, QObject* parent)
+    : QObject(parent)
+    , m_frame(frame)
 {
-    connect(&m_sublayer, &Layer::needsDisplay, this, &LayerView::setNeedsDisplay);
-    connect(&m_sublayer, &Layer::animationsDidEnd, this, [this] { setDrawingOutsets(EdgeInsets::zero()); });
+    connect(&m_sublayer, &Layer::needsDisplay, this, &MeasurementLabel::_setNeedsDisplay);
+    connect(&m_sublayer, &Layer::animationsDidEnd, this, &MeasurementLabel::_updateDrawingOutsets);
     m_sublayer.setFrame(bounds());
-    m_sublayer.setNeedsDisplay();
 }
 
 MeasurementLabel::~MeasurementLabel()
 {
     m_sublayer.disconnect(this);
+    if (m_layer)
+        m_layer->_labelWillGo(this);
 }
 
 void MeasurementLabel::setOwningObjectView(MeasurementLabelOwner* view)
 {
     m_owningObjectView = WeakLink<MeasurementLabelOwner>(view);
-    m_forwardingGesture = false;
+    m_hasCurrentText = false;
+    _setNeedsDisplay();
 }
 
 void MeasurementLabel::updateText()
 {
-    updateGeometry();
-    setNeedsLayout();
+    m_hasCurrentText = false;
+    m_needsLayout = true;
     m_sublayer.setNeedsDisplay();
 }
 
@@ -64,26 +221,57 @@ void MeasurementLabel::doPopInAnimationWithDuration(double seconds)
     _updateDrawingOutsets();
 }
 
-const QFont& MeasurementLabel::_font() const
+void MeasurementLabel::setFrame(const QRectF& frame)
 {
-    if (!m_font)
-        m_font = UserFontOfSize(labelFontSize);
-    return *m_font;
+    if (frame == m_frame)
+        return;
+    const bool resized = frame.size() != m_frame.size();
+    m_frame = frame;
+    if (resized) {
+        m_needsLayout = true;
+        // The layer fills the label; its animations grow about its centre,
+        // so it follows at once rather than at the next layout.
+        m_sublayer.setFrame(bounds());
+        if (m_sublayer.hasAnimations())
+            _updateDrawingOutsets();
+    }
+    _setNeedsDisplay();
 }
 
-const MeasurementLabel::TextAttributes& MeasurementLabel::_attributes() const
+void MeasurementLabel::setHidden(bool hidden)
 {
-    if (!m_attributes) {
-        const QFont& font = _font();
-        m_attributes = TextAttributes {
-            font,
-            Qt::white,
-            Qt::AlignHCenter,
-            0,
-            double(font.pixelSize()) + 1,
-        };
-    }
-    return *m_attributes;
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    _setNeedsDisplay();
+}
+
+void MeasurementLabel::layoutIfNeeded()
+{
+    if (!m_needsLayout)
+        return;
+    m_needsLayout = false;
+    m_sublayer.setFrame(bounds());
+    if (m_sublayer.hasAnimations())
+        _updateDrawingOutsets();
+}
+
+const QFont& MeasurementLabel::_font()
+{
+    static const QFont font = UserFontOfSize(labelFontSize);
+    return font;
+}
+
+const MeasurementLabel::TextAttributes& MeasurementLabel::_attributes()
+{
+    static const TextAttributes attributes {
+        _font(),
+        Qt::white,
+        Qt::AlignHCenter,
+        0,
+        double(_font().pixelSize()) + 1,
+    };
+    return attributes;
 }
 
 QString MeasurementLabel::text() const
@@ -115,7 +303,7 @@ QSizeF MeasurementLabel::_textSize(const QString& text) const
     const QStringList lines = text.split(QLatin1Char('\n'));
     double width = 0;
     for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
+        width = std::max(width, shapedAdvance(line, attributes.font));
     const double lineHeight = std::min(metrics.lineSpacing(), attributes.maximumLineHeight);
     const double height = lines.size() * lineHeight + (lines.size() - 1) * attributes.lineSpacing;
     m_measuredText = text;
@@ -134,65 +322,83 @@ QSizeF MeasurementLabel::intrinsicContentSize() const
     return _pillSize(text());
 }
 
-QSize MeasurementLabel::sizeHint() const
+const QString& MeasurementLabel::_currentText() const
 {
-    return IntegerGeometry::ceilSize(intrinsicContentSize());
+    if (!m_hasCurrentText) {
+        m_currentText = text();
+        m_hasCurrentText = true;
+    }
+    return m_currentText;
 }
 
-void MeasurementLabel::layoutSubviews()
+QSizeF MeasurementLabel::layoutContentSize() const
 {
-    // The label's layer simply fills it; there is nothing of the base to run.
-    m_sublayer.setFrame(bounds());
-    if (m_sublayer.hasAnimations())
-        _updateDrawingOutsets();
+    return _pillSize(_currentText());
 }
 
 void MeasurementLabel::_updateDrawingOutsets()
 {
-    if (!m_sublayer.hasAnimations()) {
-        setDrawingOutsets(EdgeInsets::zero());
-        return;
+    EdgeInsets outsets = EdgeInsets::zero();
+    if (m_sublayer.hasAnimations()) {
+        // The pill grows about the layer's centre, so each side needs half of
+        // the overshoot of the larger of the layer and the pill.
+        const QSizeF pill = _pillSize(text());
+        const double width = std::max(bounds().width(), pill.width());
+        const double height = std::max(bounds().height(), pill.height());
+        const double horizontal = std::ceil(width * (largestPopInScale - 1) / 2) + 1;
+        const double vertical = std::ceil(height * (largestPopInScale - 1) / 2) + 1;
+        outsets = { vertical, horizontal, vertical, horizontal };
     }
-    // The pill grows about the layer's centre, so each side needs half of
-    // the overshoot of the larger of the layer and the pill.
-    const QSizeF pill = _pillSize(text());
-    const double width = std::max(bounds().width(), pill.width());
-    const double height = std::max(bounds().height(), pill.height());
-    const double horizontal = std::ceil(width * (largestPopInScale - 1) / 2) + 1;
-    const double vertical = std::ceil(height * (largestPopInScale - 1) / 2) + 1;
-    setDrawingOutsets({ vertical, horizontal, vertical, horizontal });
+    if (outsets == m_drawingOutsets)
+        return;
+    m_drawingOutsets = outsets;
+    _setNeedsDisplay();
 }
 
-void MeasurementLabel::drawRect(QPainter& painter, const QRectF&)
+void MeasurementLabel::_setLayer(MeasurementLabelLayer* layer)
 {
-    _drawLayer(painter, m_sublayer);
+    m_layer = layer;
+    m_paintedArea = QRectF();
 }
 
-void MeasurementLabel::_drawLayer(QPainter& painter, const Layer& layer)
+void MeasurementLabel::_setNeedsDisplay()
+{
+    if (!m_layer)
+        return;
+    const QRectF area = m_hidden ? QRectF() : paintedArea();
+    m_layer->_labelNeedsDisplay(m_paintedArea, area);
+    m_paintedArea = area;
+}
+
+void MeasurementLabel::paint(QPainter& painter) const
+{
+    painter.save();
+    painter.translate(m_frame.topLeft());
+    _drawLayer(painter, m_sublayer);
+    painter.restore();
+}
+
+void MeasurementLabel::_drawLayer(QPainter& painter, const Layer& layer) const
 {
     if (&layer != &m_sublayer)
         return;
-    const QString currentText = text();
+    const QString& currentText = _currentText();
     const QSizeF pill = _pillSize(currentText);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(layer.presentationOpacity());
+    painter.setOpacity(painter.opacity() * layer.presentationOpacity());
     painter.setTransform(layer.presentationTransform(), true);
 
-    const QRectF pillRect(QPointF(0, 0), pill);
-    const double radius = std::min(pill.width(), pill.height()) / 2;
-    QPainterPath path;
-    path.addRoundedRect(pillRect, radius, radius);
-    painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.75f));
+    fillPill(painter, pill);
 
     if (!currentText.isEmpty())
         _drawText(painter, currentText, textOrigin);
     painter.restore();
 }
 
-void MeasurementLabel::_drawText(QPainter& painter, const QString& text, const QPointF& origin)
+void MeasurementLabel::_drawText(QPainter& painter, const QString& text, const QPointF& origin) const
 {
     const TextAttributes& attributes = _attributes();
     const QSizeF size = _textSize(text);
@@ -201,65 +407,25 @@ void MeasurementLabel::_drawText(QPainter& painter, const QString& text, const Q
     // A line shorter than the font's own keeps its descent and loses the
     // difference above the glyphs.
     const double baseline = lineHeight - metrics.descent();
-    const QRectF area = QRectF(origin, size).adjusted(-2, -2, 2, 2);
+    const QStringList lines = text.split(QLatin1Char('\n'));
 
-    DrawWithDarkTextStyle(painter, area, [&](QPainter& layer) {
-        layer.setFont(attributes.font);
-        layer.setPen(attributes.foreground);
-        const QStringList lines = text.split(QLatin1Char('\n'));
+    // Font smoothing off, and a hard shadow: the glyphs in opaque black one
+    // point lower (whatever the pop-in's scale), under the glyphs in white.
+    static const QFont font = unsmoothedFont(attributes.font);
+    const QTransform transform = painter.transform();
+    const auto drawLines = [&](const QColor& color) {
+        painter.setPen(color);
         double top = origin.y();
         for (const QString& line : lines) {
-            const double indent = (size.width() - metrics.horizontalAdvance(line)) / 2;
-            layer.drawText(QPointF(origin.x() + indent, top + baseline), line);
+            const double indent = lines.size() == 1 ? 0 : (size.width() - shapedAdvance(line, font)) / 2;
+            drawShapedLine(painter, line, font, QPointF(origin.x() + indent, top + baseline));
             top += lineHeight + attributes.lineSpacing;
         }
-    });
-}
-
-bool MeasurementLabel::_forwardToOwningView(QMouseEvent* event)
-{
-    auto* owner = dynamic_cast<QWidget*>(owningObjectView());
-    if (!owner)
-        return false;
-    QMouseEvent forwarded(event->type(), owner->mapFromGlobal(event->globalPosition()), event->scenePosition(),
-        event->globalPosition(), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
-    forwarded.setTimestamp(event->timestamp());
-    // The owner's superviews see the event when the owner passes it on, so
-    // the label keeps it either way and never hands it to its own superview.
-    QCoreApplication::sendEvent(owner, &forwarded);
-    event->accept();
-    return true;
-}
-
-void MeasurementLabel::mousePressEvent(QMouseEvent* event)
-{
-    m_forwardingGesture = _forwardToOwningView(event);
-    if (!m_forwardingGesture)
-        LayerView::mousePressEvent(event);
-}
-
-void MeasurementLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    m_forwardingGesture = _forwardToOwningView(event);
-    if (!m_forwardingGesture)
-        LayerView::mouseDoubleClickEvent(event);
-}
-
-void MeasurementLabel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_forwardingGesture && _forwardToOwningView(event))
-        return;
-    LayerView::mouseMoveEvent(event);
-}
-
-void MeasurementLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool forwarding = m_forwardingGesture;
-    if (event->buttons() == Qt::NoButton)
-        m_forwardingGesture = false;
-    if (forwarding && _forwardToOwningView(event))
-        return;
-    LayerView::mouseReleaseEvent(event);
+    };
+    painter.setTransform(transform * QTransform::fromTranslate(0, 1));
+    drawLines(Qt::black);
+    painter.setTransform(transform);
+    drawLines(attributes.foreground);
 }
 
 } // namespace tarvel

@@ -1,36 +1,39 @@
 #pragma once
 
+#include "canvasview/EdgeInsets.h"
 #include "canvasview/Layer.h"
-#include "canvasview/LayerView.h"
 #include "canvasview/MeasurementLabelOwner.h"
 #include "canvasview/WeakLink.h"
 
 #include <QColor>
 #include <QFont>
+#include <QObject>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
 
-class QMouseEvent;
+class QPainter;
 
 namespace tarvel {
 
+class MeasurementLabelLayer;
+
 // The small dark pill beside a line or rectangle that shows its measurement.
 // The text is made again from the owning view's object whenever the label
-// is measured or drawn, so updateText() is the only invalidation a change of
-// the object or of the scale setting needs.
+// is measured, so updateText() is the only invalidation a change of the
+// object or of the scale setting needs.
 //
-// A press on the label acts as a press on its owning view: when the owner
-// is a widget, the press and the drags, release and double click after it
-// are sent to it, in its coordinates. Otherwise (no owner, or an owner that
-// is painted by the canvas view) they reach the label's superview, which
-// hands them on.
-class MeasurementLabel final : public LayerView {
+// A label is no widget: it keeps its frame, visibility and animations, and
+// whatever draws it (the canvas view's label layer) paints it with paint()
+// and is told when its painted area needs drawing again. Presses on it are
+// routed by the canvas view to the owning view.
+class MeasurementLabel final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MeasurementLabel(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
+    explicit MeasurementLabel(const QRectF& frame = QRectF(), QObject* parent = nullptr);
     ~MeasurementLabel() override;
 
     // Held weakly.
@@ -43,25 +46,46 @@ public:
 
     // ceil(text width) + 12 by ceil(text height) + 4; 12 × 4 without text.
     QSizeF intrinsicContentSize() const;
-    QSize sizeHint() const override;
+    // The same as of the last updateText() (or the first asking), without
+    // making the text again: what the layout of many labels asks for.
+    QSizeF layoutContentSize() const;
 
     // The current measurement text; null when there is no owner or its style
     // shows no measurement.
     QString text() const;
 
+    // Where the label lies, in the coordinates of what draws it.
+    QRectF frame() const { return m_frame; }
+    void setFrame(const QRectF& frame);
+    // (0, 0) and the frame's size.
+    QRectF bounds() const { return QRectF(QPointF(), m_frame.size()); }
+
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    void setVisible(bool visible) { setHidden(!visible); }
+    void hide() { setHidden(true); }
+    void show() { setHidden(false); }
+
+    // The layer follows the frame at the next layout.
+    bool needsLayout() const { return m_needsLayout; }
+    void layoutIfNeeded();
+
+    // How far beyond its frame the label paints: the pop-in's overshoot.
+    EdgeInsets drawingOutsets() const { return m_drawingOutsets; }
+    // The frame with the outsets: all the label may paint.
+    QRectF paintedArea() const { return m_drawingOutsets.outset(m_frame); }
+
+    // Paints the pill and the text at the frame, in the painter's
+    // coordinates (those of the frame), as the layer's animations show it now.
+    void paint(QPainter& painter) const;
+
     // Where the pill and text are drawn; it carries the pop-in animations.
     Layer& sublayer() { return m_sublayer; }
     const Layer& sublayer() const { return m_sublayer; }
 
-protected:
-    void layoutSubviews() override;
-    void drawRect(QPainter& painter, const QRectF& dirtyRect) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
+    friend class MeasurementLabelLayer;
+
     struct TextAttributes {
         QFont font;
         QColor foreground;
@@ -70,25 +94,38 @@ private:
         double maximumLineHeight;
     };
 
-    const QFont& _font() const;
-    const TextAttributes& _attributes() const;
+    static const QFont& _font();
+    static const TextAttributes& _attributes();
     QSizeF _textSize(const QString& text) const;
     QSizeF _pillSize(const QString& text) const;
+    // The text as of the last updateText(): layout and painting ask for it
+    // of every label on every pass, and only updateText() changes it.
+    const QString& _currentText() const;
 
-    void _drawLayer(QPainter& painter, const Layer& layer);
-    void _drawText(QPainter& painter, const QString& text, const QPointF& origin);
+    void _drawLayer(QPainter& painter, const Layer& layer) const;
+    void _drawText(QPainter& painter, const QString& text, const QPointF& origin) const;
     void _updateDrawingOutsets();
-    bool _forwardToOwningView(QMouseEvent* event);
+    // Tells the layer that draws the label that the area it painted, and
+    // the one it paints now, need drawing.
+    void _setNeedsDisplay();
+    void _setLayer(MeasurementLabelLayer* layer);
 
-    mutable std::optional<QFont> m_font;
-    mutable std::optional<TextAttributes> m_attributes;
-    // The last text measured and its size: layout asks for the size of
-    // every label on every pass, and the text seldom changes between them.
+    // The last text measured and its size: layout and painting ask for the
+    // size of every label on every pass, and the text seldom changes
+    // between them.
     mutable QString m_measuredText;
     mutable QSizeF m_measuredTextSize;
+    mutable QString m_currentText;
+    mutable bool m_hasCurrentText = false;
+    QRectF m_frame;
+    // What was last painted, so that a move or a hide repaints it.
+    QRectF m_paintedArea;
+    EdgeInsets m_drawingOutsets;
+    bool m_hidden = false;
+    bool m_needsLayout = false;
     Layer m_sublayer;
     WeakLink<MeasurementLabelOwner> m_owningObjectView;
-    bool m_forwardingGesture = false;
+    MeasurementLabelLayer* m_layer = nullptr;
 };
 
 } // namespace tarvel

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tarvel {
 
@@ -170,10 +171,13 @@ bool Canvas::hasGroupName(const QString& groupName) const
 
 Canvas::ObjectList Canvas::allCanvasObjects() const
 {
+    // A stored canvas may hold a great many objects: the ones already
+    // taken are looked up in a set, not in the list.
     ObjectList all;
+    std::unordered_set<const CanvasObject*> taken;
     for (const auto& entry : m_groups) {
         for (const auto& object : entry.second) {
-            if (std::find(all.begin(), all.end(), object) == all.end())
+            if (taken.insert(object.get()).second)
                 all.push_back(object);
         }
     }

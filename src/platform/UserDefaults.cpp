@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/NumberParsing.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -303,26 +305,6 @@ QVariant decodedValue(const QVariant& stored)
     return value.isValid() ? value : QVariant(text);
 }
 
-// The leading number of a text, read as a defaults store reads numbers from
-// strings: white space skipped, then an optional sign, digits, a fraction
-// and an exponent; "." is the decimal point whatever the locale. No number
-// gives 0.
-double leadingDouble(const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    double value = 0;
-    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        return (begin != end && *begin == '-') ? -HUGE_VAL : HUGE_VAL;
-    if (result.ec != std::errc() || std::isnan(value) || std::isinf(value))
-        return 0;
-    return value;
-}
-
 qint64 leadingInteger(const QString& text)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
@@ -428,7 +410,7 @@ double UserDefaults::doubleForKey(const QString& key) const
     if (isNumberType(typeId))
         return value.toDouble();
     if (typeId == QMetaType::QString)
-        return leadingDouble(value.toString());
+        return NumberParsing::leadingDoubleIgnoringLocale(value.toString());
     return 0;
 }
 

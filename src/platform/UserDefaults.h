@@ -36,6 +36,9 @@ public:
     // Integer reads: a number gives its integer part, a string its leading
     // integer, a boolean 0 or 1; anything else (and a missing key) 0.
     qint64 integerForKey(const QString& key) const;
+    // A number as it is, a string's leading number with "." as the decimal
+    // point whatever the locale (NumberParsing::leadingDoubleIgnoringLocale),
+    // a boolean 0 or 1; anything else 0.
     double doubleForKey(const QString& key) const;
     bool boolForKey(const QString& key) const;
     // A string, or a number as text; null for anything else.

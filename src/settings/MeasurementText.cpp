@@ -1,9 +1,9 @@
 #include "settings/MeasurementText.h"
 
 #include "platform/NumberFormatting.h"
+#include "platform/NumberParsing.h"
 #include "settings/Preferences.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace tarvel {
@@ -41,23 +41,7 @@ QString formattedNumber(double value)
 
 double ScaleMultiplierValue(const QString& text)
 {
-    // The decimal separator of the user's locale counts as well as ".", so
-    // that "2,54" typed in a German locale means 2.54 and not 2.
-    QString normalized = text.trimmed();
-    const QString separator = NumberFormatting::decimalSeparator();
-    if (separator.size() == 1 && separator != u".")
-        normalized.replace(separator[0], u'.');
-
-    const QByteArray bytes = normalized.toLatin1();
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    double value = 0;
-    const auto result = std::from_chars(begin, end, value, std::chars_format::fixed | std::chars_format::scientific);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return 0;
-    return value;
+    return NumberParsing::leadingDouble(text);
 }
 
 QString MeasurementString(double value)

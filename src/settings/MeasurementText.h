@@ -16,8 +16,10 @@ QString MeasurementSizeString(double width, double height);
 // Width and height in the copy format the user chose ("w, h", "w x h" or "w h").
 QString MeasurementCopyString(double width, double height);
 
-// The numeric value of a custom scale multiplier text, read leniently: the
-// leading number after any white space, else 0.
+// The numeric value of a custom scale multiplier text, read leniently as
+// NumberParsing::leadingDouble reads it (the locale's decimal separator
+// counts; no number gives 0). Everything that asks whether the multiplier
+// applies reads it through this.
 double ScaleMultiplierValue(const QString& text);
 
 } // namespace tarvel

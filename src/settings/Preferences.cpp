@@ -1,66 +1,21 @@
 #include "settings/Preferences.h"
 
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/ColorArchive.h"
+
+#include <initializer_list>
 
 namespace tarvel {
 
 namespace {
 
 using Key = Preferences::Key;
+using Kind = Preferences::Kind;
 using Value = Preferences::Value;
-
-// The kind of a setting's default decides how it is loaded and stored.
-enum class Kind { Number, String, Shortcut, Color };
-
-struct Setting {
-    Key key;
-    const char* name;
-    Kind kind;
-};
-
-// Every setting, once: its key (also the property's name) and kind. The
-// defaults follow in defaultValue(), in the same order.
-constexpr Setting Settings[] = {
-    { Key::iconMode, "iconMode", Kind::Number },
-    { Key::launchAtLogin, "launchAtLogin", Kind::Number },
-    { Key::usesOverlayWindow, "usesOverlayWindow", Kind::Number },
-    { Key::allowsQuit, "allowsQuit", Kind::Number },
-    { Key::captureSelectionShortcut, "captureSelectionShortcut", Kind::Shortcut },
-    { Key::captureWindowShortcut, "captureWindowShortcut", Kind::Shortcut },
-    { Key::showScreenshotsShortcut, "showScreenshotsShortcut", Kind::Shortcut },
-    { Key::closeScreenshotsKey, "closeScreenshotsKey", Kind::Number },
-    { Key::preferredDisplay, "preferredDisplay", Kind::Number },
-    { Key::preferredDisplayName, "preferredDisplayName", Kind::String },
-    { Key::customScaleMultiplier, "customScaleMultiplier", Kind::String },
-    { Key::scaleMode, "scaleMode", Kind::Number },
-    { Key::measurementCopyType, "measurementCopyType", Kind::Number },
-    { Key::screenshotExpiration, "screenshotExpiration", Kind::Number },
-    { Key::placedGuideColor, "placedGuideColor", Kind::Color },
-    { Key::activeGuideColor, "activeGuideColor", Kind::Color },
-    { Key::previewGrappleColor, "previewGrappleColor", Kind::Color },
-    { Key::placedGrappleColor, "placedGrappleColor", Kind::Color },
-    { Key::activeGrappleColor, "activeGrappleColor", Kind::Color },
-    { Key::placedRectangleFillColor, "placedRectangleFillColor", Kind::Color },
-    { Key::placedRectangleBorderColor, "placedRectangleBorderColor", Kind::Color },
-};
-static_assert(std::size(Settings) == Preferences::KeyCount);
-
-constexpr bool settingsAreInKeyOrder()
-{
-    for (int index = 0; index < Preferences::KeyCount; ++index) {
-        if (int(Settings[index].key) != index)
-            return false;
-    }
-    return true;
-}
-static_assert(settingsAreInKeyOrder());
-
-const Setting& settingFor(Key key)
-{
-    return Settings[int(key)];
-}
+using Choice = Preferences::Choice;
+using Declaration = Preferences::Declaration;
 
 // An sRGB colour from 0xRRGGBB, each component divided by 255 and rounded
 // to single precision.
@@ -70,38 +25,65 @@ QColor colorWithRGB(quint32 rgb, float alpha)
     return QColor::fromRgbF(component(16), component(8), component(0), alpha);
 }
 
-const std::array<Value, Preferences::KeyCount>& defaults()
+// A getter's value as the Value it is kept in, and back. Booleans are kept
+// as 0 or 1, as they are stored.
+template <Kind kind>
+Value valueOf(Preferences::ParameterOf<kind> value)
 {
-    static const std::array<Value, Preferences::KeyCount> values = {
-        Value(qint64(0)), // iconMode
-        Value(qint64(false)), // launchAtLogin
-        Value(qint64(true)), // usesOverlayWindow
-        Value(qint64(true)), // allowsQuit
-        Value(std::optional<Shortcut>(Shortcut::emptyShortcut())), // captureSelectionShortcut
-        Value(std::optional<Shortcut>(Shortcut::emptyShortcut())), // captureWindowShortcut
-        Value(std::optional<Shortcut>(Shortcut::emptyShortcut())), // showScreenshotsShortcut
-        Value(qint64(2)), // closeScreenshotsKey
-        Value(qint64(0)), // preferredDisplay
-        Value(QStringLiteral("")), // preferredDisplayName
-        Value(QStringLiteral("")), // customScaleMultiplier
-        Value(qint64(1)), // scaleMode
-        Value(qint64(2)), // measurementCopyType
-        Value(qint64(0)), // screenshotExpiration
-        Value(colorWithRGB(0x00FFFF, 1)), // placedGuideColor
-        Value(colorWithRGB(0x00D4FF, 1)), // activeGuideColor
-        Value(colorWithRGB(0xFF0080, 1)), // previewGrappleColor
-        Value(colorWithRGB(0xFF0000, 1)), // placedGrappleColor
-        Value(colorWithRGB(0xFF8000, 1)), // activeGrappleColor
-        Value(QColor::fromRgbF(0, 0, 0.33f, 0.25f)), // placedRectangleFillColor
-        Value(QColor(Qt::white)), // placedRectangleBorderColor
+    if constexpr (kind == Kind::Boolean)
+        return qint64(value ? 1 : 0);
+    else
+        return Value(value);
+}
+
+template <Kind kind>
+Preferences::TypeOf<kind> typedValue(const Value& value)
+{
+    if constexpr (kind == Kind::Boolean)
+        return std::get<qint64>(value) != 0;
+    else
+        return std::get<Preferences::TypeOf<kind>>(value);
+}
+
+// Which of Value's alternatives each kind is kept in.
+constexpr std::size_t alternativeOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Boolean:
+    case Kind::Number:
+        return 0;
+    case Kind::String:
+        return 1;
+    case Kind::Shortcut:
+        return 2;
+    case Kind::Color:
+        return 3;
+    }
+    return 0;
+}
+
+#define TARVEL_PREFERENCE_CHOICES(name, setter, kind, defaultValue, ...) \
+    constexpr std::initializer_list<Choice> name##Choices = { __VA_ARGS__ };
+TARVEL_PREFERENCES(TARVEL_PREFERENCE_CHOICES)
+#undef TARVEL_PREFERENCE_CHOICES
+
+const std::array<Declaration, Preferences::KeyCount>& declarationTable()
+{
+    static const std::array<Declaration, Preferences::KeyCount> table = {
+#define TARVEL_PREFERENCE_DECLARATION(name, setter, kind, defaultValue, ...)                   \
+    Declaration { Key::name, #name, Kind::kind, valueOf<Kind::kind>(defaultValue),            \
+        std::span<const Choice>(name##Choices.begin(), name##Choices.size()) },
+        TARVEL_PREFERENCES(TARVEL_PREFERENCE_DECLARATION)
+#undef TARVEL_PREFERENCE_DECLARATION
     };
-    return values;
+    return table;
 }
 
 // The store's form of a value; invalid when the key is to be removed.
 QVariant storedForm(Kind kind, const Value& value)
 {
     switch (kind) {
+    case Kind::Boolean:
     case Kind::Number:
         return QVariant(std::get<qint64>(value));
     case Kind::String: {
@@ -125,6 +107,7 @@ QVariant storedForm(Kind kind, const Value& value)
 Value initialValue(Kind kind)
 {
     switch (kind) {
+    case Kind::Boolean:
     case Kind::Number:
         return qint64(0);
     case Kind::String:
@@ -151,36 +134,68 @@ Preferences::Preferences(UserDefaults& userDefaults, QObject* parent)
     , m_userDefaults(userDefaults)
 {
     QVariantMap registered;
-    for (const Setting& setting : Settings) {
-        const QVariant stored = storedForm(setting.kind, defaultValue(setting.key));
+    for (const Declaration& declaration : declarations()) {
+        const QVariant stored = storedForm(declaration.kind, declaration.defaultValue);
         if (stored.isValid())
-            registered.insert(QString::fromLatin1(setting.name), stored);
+            registered.insert(QString::fromLatin1(declaration.name), stored);
     }
     m_userDefaults.registerDefaults(registered);
 
-    for (const Setting& setting : Settings)
-        m_values[int(setting.key)] = initialValue(setting.kind);
+    for (const Declaration& declaration : declarations())
+        m_values[int(declaration.key)] = initialValue(declaration.kind);
     _load();
 }
 
 Preferences::~Preferences() = default;
 
+std::span<const Preferences::Declaration> Preferences::declarations()
+{
+    return declarationTable();
+}
+
+const Preferences::Declaration& Preferences::declaration(Key key)
+{
+    return declarationTable()[std::size_t(key)];
+}
+
 QString Preferences::keyName(Key key)
 {
-    return QString::fromLatin1(settingFor(key).name);
+    return QString::fromLatin1(declaration(key).name);
 }
 
 Preferences::Value Preferences::defaultValue(Key key)
 {
-    return defaults()[int(key)];
+    return declaration(key).defaultValue;
+}
+
+Preferences::Value Preferences::value(Key key) const
+{
+    return m_values[std::size_t(key)];
+}
+
+void Preferences::setValue(Key key, const Value& value)
+{
+    const Declaration& setting = declaration(key);
+    if (value.index() != alternativeOf(setting.kind)) {
+        logMessage(QStringLiteral("Preferences"),
+            QStringLiteral("A value of another kind for %1 was not set").arg(QString::fromLatin1(setting.name)));
+        return;
+    }
+    if (setting.kind == Kind::Boolean)
+        _set(key, qint64(std::get<qint64>(value) != 0));
+    else
+        _set(key, value);
 }
 
 void Preferences::_load()
 {
-    for (const Setting& setting : Settings) {
-        const QString key = QString::fromLatin1(setting.name);
-        Value& value = m_values[int(setting.key)];
-        switch (setting.kind) {
+    for (const Declaration& declaration : declarations()) {
+        const QString key = QString::fromLatin1(declaration.name);
+        Value& value = m_values[int(declaration.key)];
+        switch (declaration.kind) {
+        case Kind::Boolean:
+            value = qint64(m_userDefaults.integerForKey(key) != 0);
+            break;
         case Kind::Number:
             value = m_userDefaults.integerForKey(key);
             break;
@@ -208,9 +223,9 @@ void Preferences::_load()
 
 void Preferences::_save()
 {
-    for (const Setting& setting : Settings) {
-        const QString key = QString::fromLatin1(setting.name);
-        const QVariant stored = storedForm(setting.kind, m_values[int(setting.key)]);
+    for (const Declaration& declaration : declarations()) {
+        const QString key = QString::fromLatin1(declaration.name);
+        const QVariant stored = storedForm(declaration.kind, m_values[int(declaration.key)]);
         if (stored.isValid())
             m_userDefaults.setObject(key, stored);
         else
@@ -226,82 +241,23 @@ void Preferences::_set(Key key, Value value)
     _save();
 }
 
-const Preferences::Value& Preferences::_value(Key key) const
+template <Preferences::Kind kind>
+Preferences::TypeOf<kind> Preferences::_get(Key key) const
 {
-    return m_values[int(key)];
+    return typedValue<kind>(m_values[int(key)]);
 }
 
-qint64 Preferences::_number(Key key) const
-{
-    return std::get<qint64>(_value(key));
-}
-
-QString Preferences::_string(Key key) const
-{
-    return std::get<QString>(_value(key));
-}
-
-std::optional<Shortcut> Preferences::_shortcut(Key key) const
-{
-    return std::get<std::optional<Shortcut>>(_value(key));
-}
-
-QColor Preferences::_color(Key key) const
-{
-    return std::get<QColor>(_value(key));
-}
-
-qint64 Preferences::iconMode() const { return _number(Key::iconMode); }
-void Preferences::setIconMode(qint64 iconMode) { _set(Key::iconMode, iconMode); }
-bool Preferences::launchAtLogin() const { return _number(Key::launchAtLogin) != 0; }
-void Preferences::setLaunchAtLogin(bool launchAtLogin) { _set(Key::launchAtLogin, qint64(launchAtLogin)); }
-bool Preferences::usesOverlayWindow() const { return _number(Key::usesOverlayWindow) != 0; }
-void Preferences::setUsesOverlayWindow(bool usesOverlayWindow) { _set(Key::usesOverlayWindow, qint64(usesOverlayWindow)); }
-bool Preferences::allowsQuit() const { return _number(Key::allowsQuit) != 0; }
-void Preferences::setAllowsQuit(bool allowsQuit) { _set(Key::allowsQuit, qint64(allowsQuit)); }
-
-std::optional<Shortcut> Preferences::captureSelectionShortcut() const { return _shortcut(Key::captureSelectionShortcut); }
-void Preferences::setCaptureSelectionShortcut(const std::optional<Shortcut>& shortcut) { _set(Key::captureSelectionShortcut, shortcut); }
-std::optional<Shortcut> Preferences::captureWindowShortcut() const { return _shortcut(Key::captureWindowShortcut); }
-void Preferences::setCaptureWindowShortcut(const std::optional<Shortcut>& shortcut) { _set(Key::captureWindowShortcut, shortcut); }
-std::optional<Shortcut> Preferences::showScreenshotsShortcut() const { return _shortcut(Key::showScreenshotsShortcut); }
-void Preferences::setShowScreenshotsShortcut(const std::optional<Shortcut>& shortcut) { _set(Key::showScreenshotsShortcut, shortcut); }
-
-qint64 Preferences::closeScreenshotsKey() const { return _number(Key::closeScreenshotsKey); }
-void Preferences::setCloseScreenshotsKey(qint64 closeScreenshotsKey) { _set(Key::closeScreenshotsKey, closeScreenshotsKey); }
-qint64 Preferences::preferredDisplay() const { return _number(Key::preferredDisplay); }
-void Preferences::setPreferredDisplay(qint64 preferredDisplay) { _set(Key::preferredDisplay, preferredDisplay); }
-QString Preferences::preferredDisplayName() const { return _string(Key::preferredDisplayName); }
-void Preferences::setPreferredDisplayName(const QString& preferredDisplayName) { _set(Key::preferredDisplayName, preferredDisplayName); }
-QString Preferences::customScaleMultiplier() const { return _string(Key::customScaleMultiplier); }
-void Preferences::setCustomScaleMultiplier(const QString& customScaleMultiplier) { _set(Key::customScaleMultiplier, customScaleMultiplier); }
-qint64 Preferences::scaleMode() const { return _number(Key::scaleMode); }
-void Preferences::setScaleMode(qint64 scaleMode) { _set(Key::scaleMode, scaleMode); }
-qint64 Preferences::measurementCopyType() const { return _number(Key::measurementCopyType); }
-void Preferences::setMeasurementCopyType(qint64 measurementCopyType) { _set(Key::measurementCopyType, measurementCopyType); }
-qint64 Preferences::screenshotExpiration() const { return _number(Key::screenshotExpiration); }
-void Preferences::setScreenshotExpiration(qint64 screenshotExpiration) { _set(Key::screenshotExpiration, screenshotExpiration); }
-
-QColor Preferences::placedGuideColor() const { return _color(Key::placedGuideColor); }
-void Preferences::setPlacedGuideColor(const QColor& color) { _set(Key::placedGuideColor, color); }
-QColor Preferences::activeGuideColor() const { return _color(Key::activeGuideColor); }
-void Preferences::setActiveGuideColor(const QColor& color) { _set(Key::activeGuideColor, color); }
-QColor Preferences::previewGrappleColor() const { return _color(Key::previewGrappleColor); }
-void Preferences::setPreviewGrappleColor(const QColor& color) { _set(Key::previewGrappleColor, color); }
-QColor Preferences::placedGrappleColor() const { return _color(Key::placedGrappleColor); }
-void Preferences::setPlacedGrappleColor(const QColor& color) { _set(Key::placedGrappleColor, color); }
-QColor Preferences::activeGrappleColor() const { return _color(Key::activeGrappleColor); }
-void Preferences::setActiveGrappleColor(const QColor& color) { _set(Key::activeGrappleColor, color); }
-QColor Preferences::placedRectangleFillColor() const { return _color(Key::placedRectangleFillColor); }
-void Preferences::setPlacedRectangleFillColor(const QColor& color) { _set(Key::placedRectangleFillColor, color); }
-QColor Preferences::placedRectangleBorderColor() const { return _color(Key::placedRectangleBorderColor); }
-void Preferences::setPlacedRectangleBorderColor(const QColor& color) { _set(Key::placedRectangleBorderColor, color); }
+#define TARVEL_PREFERENCE_ACCESSORS(name, setter, kind, ...)                                                     \
+    Preferences::TypeOf<Preferences::Kind::kind> Preferences::name() const { return _get<Kind::kind>(Key::name); } \
+    void Preferences::setter(ParameterOf<Kind::kind> value) { _set(Key::name, valueOf<Kind::kind>(value)); }
+TARVEL_PREFERENCES(TARVEL_PREFERENCE_ACCESSORS)
+#undef TARVEL_PREFERENCE_ACCESSORS
 
 void Preferences::restoreDefaultColors()
 {
-    for (const Setting& setting : Settings) {
-        if (setting.kind == Kind::Color)
-            _set(setting.key, defaultValue(setting.key));
+    for (const Declaration& declaration : declarations()) {
+        if (declaration.kind == Kind::Color)
+            _set(declaration.key, declaration.defaultValue);
     }
 }
 

@@ -13,6 +13,12 @@
 #include <cmath>
 #include <utility>
 
+// The build names the installed helper's folder relative to the installed
+// tarvel; this is the default layout.
+#ifndef TARVEL_HELPER_FOLDER_FROM_BINDIR
+#define TARVEL_HELPER_FOLDER_FROM_BINDIR "../libexec/tarvel"
+#endif
+
 namespace tarvel {
 
 namespace {
@@ -65,7 +71,7 @@ QString CaptureManager::defaultCaptureToolPath()
     const QStringList candidates {
         QDir(folder).filePath(captureToolName),
         QDir(folder).filePath(QStringLiteral("../capturetool/") + captureToolName),
-        QDir(folder).filePath(QStringLiteral("../libexec/tarvel/") + captureToolName),
+        QDir(folder).filePath(QStringLiteral(TARVEL_HELPER_FOLDER_FROM_BINDIR "/") + captureToolName),
     };
     for (const QString& candidate : candidates) {
         const QFileInfo info(candidate);

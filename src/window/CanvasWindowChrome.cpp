@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "controls/BlackScroller.h"
 #include "controls/BlackSegmentedControl.h"
+#include "settings/MeasurementText.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
 #include "tools/GrappleTool.h"
@@ -59,18 +60,6 @@ constexpr QSize windowedDefaultSize(800, 600);
 constexpr QSize windowedMinimumContentSize(780, 320);
 
 const QString windowFrameKey = QStringLiteral("NSWindow Frame CanvasWindow");
-
-// Stored texts are read as numbers leniently: "1.5x" is 1.5, "abc" is 0.
-double leadingNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    int end = 0;
-    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == u'.' || (end == 0 && (trimmed.at(end) == u'-' || trimmed.at(end) == u'+'))))
-        ++end;
-    bool ok = false;
-    const double value = trimmed.left(end).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
 
 QWidget* plainDocumentView()
 {
@@ -149,7 +138,7 @@ void CanvasWindowChrome::_buildViews(RulerViewDelegate* rulerDelegate)
     int scalePickerWidth = scalePicker->sizeHint().width();
     // The multiplier is read only here: one entered later shows after the
     // next start.
-    if (leadingNumber(m_preferences.customScaleMultiplier()) != 0) {
+    if (ScaleMultiplierValue(m_preferences.customScaleMultiplier()) != 0) {
         scalePicker->setSegmentCount(4);
         scalePicker->setSelectedGradient(Gradient { ColorWithRGB(0xA0FFFF), ColorWithRGB(0xE0FFFF) }, 3);
         scalePicker->setTemplateImage(WindowImages::imageNamed(QStringLiteral("ToolbarCx")), 3);

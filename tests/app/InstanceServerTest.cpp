@@ -105,7 +105,8 @@ TEST(InstanceServerTest, AStartHandsItsFilesToTheRunningCopy)
 TEST(InstanceServerTest, AStartHandsItsCommandToTheRunningCopy)
 {
     using Command = InstanceServer::Command;
-    for (const Command command : { Command::Capture, Command::ToggleScreenshots })
+    for (const Command command :
+        { Command::Capture, Command::ToggleScreenshots, Command::ShowPreferences, Command::Quit, Command::Background })
         EXPECT_EQ(InstanceServer::commandFromRequest(InstanceServer::commandRequestMessage(command).trimmed()), command);
     for (const char* message : { R"({"command":"rm"})", R"({"command":1})", R"({"command":"capture","open":[]})", R"({"open":[]})" })
         EXPECT_FALSE(InstanceServer::commandFromRequest(message)) << message;

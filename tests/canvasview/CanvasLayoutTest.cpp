@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <cmath>
 #include <limits>
 
 namespace tarvel {
@@ -160,6 +161,48 @@ TEST(CanvasLayoutTest, TheFastSearchAnswersLikeTheStepByStepOne)
         const QRectF stepped = CanvasLayout::labelFrameForLineByStepping(vertical, line, start, candidates);
         ASSERT_EQ(fast, stepped);
     }
+}
+
+TEST(CanvasLayoutTest, TheFrameIndexFindsWhatTestingEveryFrameFinds)
+{
+    QRandomGenerator random(2718);
+    const auto uniform = [&](double low, double high) { return low + random.generateDouble() * (high - low); };
+    // Thin lines of every length, a few frames without area, huge and
+    // infinite ones, at the scales of small and large magnifications.
+    for (const double scale : { 0.25, 1.0, 40.0 }) {
+        std::vector<QRectF> frames;
+        for (int i = 0; i < 400; ++i) {
+            const bool horizontal = i % 2 == 0;
+            const double length = uniform(1, 600) * scale;
+            const double thickness = uniform(0.5, 4) * scale;
+            const QPointF origin(uniform(-100, 900) * scale, uniform(-100, 900) * scale);
+            frames.push_back(horizontal ? QRectF(origin, QSizeF(length, thickness)) : QRectF(origin, QSizeF(thickness, length)));
+        }
+        frames.push_back(QRectF(10, 10, 0, 50));
+        frames.push_back(QRectF(-1e12, 20 * scale, 2e12, 3));
+        frames.push_back(QRectF(-infinity, 30 * scale, infinity, 3));
+        frames.push_back(QRectF(std::nan(""), 40, 10, 10));
+        const CanvasLayout::FrameIndex index(frames);
+
+        std::vector<QRectF> queries;
+        for (int i = 0; i < 300; ++i)
+            queries.push_back(QRectF(uniform(-150, 950) * scale, uniform(-150, 950) * scale, uniform(0, 60) * scale, uniform(0, 700) * scale));
+        queries.push_back(QRectF(-1e15, -1e15, 2e15, 2e15));
+        queries.push_back(QRectF(0, 0, infinity, 10));
+        std::vector<QRectF> found;
+        for (const QRectF& query : queries) {
+            std::vector<QRectF> expected;
+            for (const QRectF& frame : frames) {
+                if (CanvasLayout::intersects(frame, query))
+                    expected.push_back(frame);
+            }
+            index.framesIntersecting(query, found);
+            ASSERT_EQ(found, expected) << scale << " " << query.x() << " " << query.y();
+        }
+    }
+    std::vector<QRectF> found { QRectF(1, 1, 1, 1) };
+    CanvasLayout::FrameIndex(std::vector<QRectF>()).framesIntersecting(QRectF(0, 0, 10, 10), found);
+    EXPECT_TRUE(found.empty()) << "the result is cleared first";
 }
 
 TEST(CanvasLayoutTest, HitTestsIncludeTheLeadingEdgesOnly)

@@ -8,10 +8,9 @@
 #include "RenderSupport.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QVariantAnimation>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -23,50 +22,28 @@ namespace tarvel {
 namespace {
 
 // An object view as far as its label sees it.
-class FakeObjectView final : public LayerView, public MeasurementLabelOwner {
-public:
-    using LayerView::LayerView;
-
+struct FakeObjectView final : MeasurementLabelOwner {
     MeasurementLabelStyle style = MeasurementLabelStyle::None;
     QRectF rect;
-    std::vector<std::pair<QEvent::Type, QPointF>> mouseEvents;
 
     MeasurementLabelStyle measurementLabelStyle() const override { return style; }
     QRectF measuredRect() const override { return rect; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { record(event); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { record(event); }
-    void mouseMoveEvent(QMouseEvent* event) override { record(event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { record(event); }
-
-private:
-    void record(QMouseEvent* event)
-    {
-        mouseEvents.emplace_back(event->type(), event->position());
-        event->accept();
-    }
 };
 
-// A painted object view that is no widget.
-struct PaintedObjectView final : MeasurementLabelOwner {
-    MeasurementLabelStyle measurementLabelStyle() const override { return MeasurementLabelStyle::Width; }
-    QRectF measuredRect() const override { return QRectF(0, 0, 25, 0); }
-};
-
-// Counts the presses that reach it.
-class Superview final : public LayerView {
-public:
-    using LayerView::LayerView;
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        ++presses;
-        event->accept();
-    }
-};
+// The label painted into a transparent image that covers all it may paint
+// (its frame and drawing outsets, in whole points from their top-left
+// corner), at the given number of device pixels per point.
+QImage renderLabel(const MeasurementLabel& label, double devicePixelRatio = 1)
+{
+    const QRect area = label.paintedArea().toAlignedRect();
+    QImage image(area.size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-QPointF(area.topLeft()));
+    label.paint(painter);
+    return image;
+}
 
 class MeasurementLabelTest : public ::testing::Test {
 protected:
@@ -133,7 +110,6 @@ TEST_F(MeasurementLabelTest, SizeIsTheTextsRoundedUpSizePlusPadding)
         const QString text = MeasurementString(rect.width());
         const QSizeF expected(std::ceil(metrics.horizontalAdvance(text)) + 12, std::ceil(lineHeight) + 4);
         EXPECT_EQ(label.intrinsicContentSize(), expected) << text.toStdString();
-        EXPECT_EQ(label.sizeHint(), expected.toSize());
     }
     EXPECT_EQ(lineHeight, 14.0) << "a 13-point line of the desktop font is taller than 14 points";
 }
@@ -155,7 +131,7 @@ TEST_F(MeasurementLabelTest, WithoutOwnerItIsAnEmptyPillOfTwelveByFour)
     EXPECT_EQ(label.intrinsicContentSize(), QSizeF(12, 4));
 
     label.setFrame(QRectF(QPointF(), label.intrinsicContentSize()));
-    const QImage image = test::renderWidget(label);
+    const QImage image = renderLabel(label);
     EXPECT_GT(test::pixelAt(image, 6, 2).alpha(), 150) << "the empty pill is drawn";
 }
 
@@ -237,7 +213,7 @@ TEST_F(MeasurementLabelTest, DrawsAPillWithWhiteTextOnAHardShadowAtScaleOneAndTw
     label.setFrame(QRectF(QPointF(), size + QSizeF(4, 0)));
 
     for (const double ratio : { 1.0, 2.0 }) {
-        const QImage image = test::renderWidget(label, ratio);
+        const QImage image = renderLabel(label, ratio);
         test::keepScreenshot(image, QString("measurement-label-scale%1").arg(ratio));
         const std::string what = "at scale " + std::to_string(int(ratio));
         expectPillShape(image, size, ratio, what.c_str());
@@ -249,7 +225,7 @@ TEST_F(MeasurementLabelTest, ACircleWhenTheTextIsEmpty)
 {
     MeasurementLabel label;
     label.setFrame(QRectF(0, 0, 12, 4));
-    const QImage image = test::renderWidget(label, 2);
+    const QImage image = renderLabel(label, 2);
     expectPillShape(image, QSizeF(12, 4), 2, "empty");
 }
 
@@ -336,7 +312,7 @@ TEST_F(MeasurementLabelTest, PopInValuesAlongTheWayAndAfterTheEnd)
     EXPECT_EQ(layer.presentationTransformScale(), 1.0);
     EXPECT_EQ(layer.presentationOpacity(), 1.0);
     EXPECT_TRUE(label.drawingOutsets().isZero());
-    EXPECT_EQ(label.geometry(), QRect(0, 0, 40, 18));
+    EXPECT_EQ(label.paintedArea(), QRectF(0, 0, 40, 18));
 }
 
 TEST_F(MeasurementLabelTest, PopInRightAfterANewFrameGrowsAboutItsCentre)
@@ -384,7 +360,7 @@ TEST_F(MeasurementLabelTest, DrawsScaledAndFadedDuringThePopIn)
     scale->setCurrentTime(0);
     opacity->setCurrentTime(125);
 
-    const QImage image = test::renderWidget(label, 2);
+    const QImage image = renderLabel(label, 2);
     test::keepScreenshot(image, "measurement-label-popin-start");
     // At half size about the centre the left quarter is empty; the pill's
     // colour is faded by the opacity.
@@ -396,48 +372,6 @@ TEST_F(MeasurementLabelTest, DrawsScaledAndFadedDuringThePopIn)
     const int pillX = int((outsets.left + size.width() / 4 + 2) * 2);
     const double fade = label.sublayer().presentationOpacity();
     EXPECT_NEAR(test::pixelAt(image, pillX, middleY).alpha(), pillAlpha * fade, 4);
-}
-
-TEST_F(MeasurementLabelTest, APressActsOnItsOwningWidgetView)
-{
-    Superview superview;
-    superview.setFrame(QRectF(0, 0, 200, 100));
-    auto* owner = new FakeObjectView(&superview);
-    owner->setFrame(QRectF(10, 10, 100, 20));
-    auto* label = new MeasurementLabel(QRectF(50, 40, 30, 18), &superview);
-    label->setOwningObjectView(owner);
-    superview.show();
-    QWindow* window = superview.windowHandle();
-    ASSERT_NE(window, nullptr);
-
-    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(55, 45));
-    QTest::mouseMove(window, QPoint(60, 47));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(60, 47));
-    ASSERT_GE(owner->mouseEvents.size(), 2u);
-    EXPECT_EQ(owner->mouseEvents.front().first, QEvent::MouseButtonPress);
-    EXPECT_EQ(owner->mouseEvents.front().second, QPointF(45, 35)) << "in the owner's coordinates";
-    EXPECT_EQ(owner->mouseEvents.back().first, QEvent::MouseButtonRelease);
-    EXPECT_EQ(owner->mouseEvents.back().second, QPointF(50, 37));
-    EXPECT_EQ(superview.presses, 0);
-}
-
-TEST_F(MeasurementLabelTest, APressWithoutAWidgetOwnerReachesTheSuperview)
-{
-    Superview superview;
-    superview.setFrame(QRectF(0, 0, 200, 100));
-    auto* label = new MeasurementLabel(QRectF(50, 40, 30, 18), &superview);
-    PaintedObjectView painted;
-    label->setOwningObjectView(&painted);
-    EXPECT_EQ(label->text(), QStringLiteral("25"));
-    superview.show();
-    QWindow* window = superview.windowHandle();
-    ASSERT_NE(window, nullptr);
-
-    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(55, 45));
-    EXPECT_EQ(superview.presses, 1) << "the superview hands it to a painted owner";
-    label->setOwningObjectView(nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(55, 45), 1000);
-    EXPECT_EQ(superview.presses, 2);
 }
 
 } // namespace

@@ -7,11 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvel {
 namespace {
@@ -272,6 +279,195 @@ TEST_F(PreferencesTest, KeysAreTheirPropertyNames)
     EXPECT_EQ(Preferences::keyName(Key::iconMode), "iconMode");
     EXPECT_EQ(Preferences::keyName(Key::captureSelectionShortcut), "captureSelectionShortcut");
     EXPECT_EQ(Preferences::keyName(Key::placedRectangleBorderColor), "placedRectangleBorderColor");
+}
+
+TEST_F(PreferencesTest, DeclarationsFollowTheKeysAndNameTheirChoices)
+{
+    const auto declarations = Preferences::declarations();
+    ASSERT_EQ(declarations.size(), std::size_t(Preferences::KeyCount));
+    QSet<QString> names;
+    for (std::size_t index = 0; index < declarations.size(); ++index) {
+        const Preferences::Declaration& declaration = declarations[index];
+        EXPECT_EQ(std::size_t(declaration.key), index);
+        EXPECT_EQ(&Preferences::declaration(declaration.key), &declaration);
+        EXPECT_EQ(Preferences::keyName(declaration.key), declaration.name);
+        EXPECT_EQ(Preferences::defaultValue(declaration.key), declaration.defaultValue);
+        names.insert(QString::fromLatin1(declaration.name));
+    }
+    EXPECT_EQ(names.size(), Preferences::KeyCount);
+
+    using Kind = Preferences::Kind;
+    const struct {
+        Key key;
+        Kind kind;
+        std::vector<std::pair<qint64, std::string>> choices;
+    } cases[] = {
+        { Key::iconMode, Kind::Number, { { 0, "menuBar" }, { 1, "dock" }, { 2, "dockAndMenuBar" } } },
+        { Key::launchAtLogin, Kind::Boolean, {} },
+        { Key::allowsQuit, Kind::Boolean, {} },
+        { Key::showScreenshotsShortcut, Kind::Shortcut, {} },
+        { Key::closeScreenshotsKey, Kind::Number, { { 0, "closeCommand" }, { 1, "escape" }, { 2, "closeCommandAndEscape" } } },
+        { Key::preferredDisplay, Kind::Number, {} },
+        { Key::customScaleMultiplier, Kind::String, {} },
+        { Key::scaleMode, Kind::Number, { { 1, "pixels" }, { 2, "halves" }, { 3, "thirds" }, { 0, "customMultiplier" } } },
+        { Key::measurementCopyType, Kind::Number, { { 1, "commaSeparated" }, { 2, "xSeparated" }, { 0, "spaceSeparated" } } },
+        { Key::screenshotExpiration, Kind::Number, { { 0, "never" }, { -1, "atQuit" } } },
+        { Key::placedRectangleFillColor, Kind::Color, {} },
+    };
+    for (const auto& entry : cases) {
+        const Preferences::Declaration& declaration = Preferences::declaration(entry.key);
+        SCOPED_TRACE(declaration.name);
+        EXPECT_EQ(declaration.kind, entry.kind);
+        std::vector<std::pair<qint64, std::string>> choices;
+        for (const Preferences::Choice& choice : declaration.choices)
+            choices.emplace_back(choice.value, choice.name);
+        EXPECT_EQ(choices, entry.choices);
+    }
+}
+
+TEST_F(PreferencesTest, ValueAndSetValueActAsTheAccessors)
+{
+    // Fresh: every value is its default, except that a shortcut with no
+    // stored form loads as null rather than as the empty shortcut.
+    for (const Preferences::Declaration& declaration : Preferences::declarations()) {
+        SCOPED_TRACE(declaration.name);
+        if (declaration.kind == Preferences::Kind::Shortcut)
+            EXPECT_EQ(m_preferences->value(declaration.key), Preferences::Value(std::optional<Shortcut>()));
+        else
+            EXPECT_EQ(m_preferences->value(declaration.key), declaration.defaultValue);
+    }
+
+    const Shortcut shortcut(0x15, Shortcut::CommandKeyMask);
+    const struct {
+        Key key;
+        Preferences::Value value;
+        Preferences::Value readBack;
+        std::function<bool(const Preferences&)> getterAgrees;
+    } cases[] = {
+        { Key::iconMode, qint64(2), qint64(2), [](const Preferences& p) { return p.iconMode() == 2; } },
+        // A boolean is kept as 0 or 1, whatever number it was given.
+        { Key::launchAtLogin, qint64(5), qint64(1), [](const Preferences& p) { return p.launchAtLogin(); } },
+        { Key::usesOverlayWindow, qint64(0), qint64(0), [](const Preferences& p) { return !p.usesOverlayWindow(); } },
+        { Key::captureSelectionShortcut, std::optional<Shortcut>(shortcut), std::optional<Shortcut>(shortcut),
+            [&](const Preferences& p) { return p.captureSelectionShortcut() == shortcut; } },
+        { Key::customScaleMultiplier, QString("1.5"), QString("1.5"),
+            [](const Preferences& p) { return p.customScaleMultiplier() == "1.5"; } },
+        { Key::screenshotExpiration, qint64(-1), qint64(-1), [](const Preferences& p) { return p.screenshotExpiration() == -1; } },
+        { Key::activeGuideColor, QColor(1, 2, 3), QColor(1, 2, 3),
+            [](const Preferences& p) { return p.activeGuideColor() == QColor(1, 2, 3); } },
+    };
+    int count = 0;
+    {
+        auto token = countNotifications(count);
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(Preferences::keyName(entry.key).toStdString());
+            m_preferences->setValue(entry.key, entry.value);
+            EXPECT_EQ(m_preferences->value(entry.key), entry.readBack);
+            EXPECT_TRUE(entry.getterAgrees(*m_preferences));
+        }
+        // The setters are seen through value() as well.
+        m_preferences->setScaleMode(3);
+        EXPECT_EQ(m_preferences->value(Key::scaleMode), Preferences::Value(qint64(3)));
+    }
+    EXPECT_EQ(count, int(std::size(cases)) + 1);
+    EXPECT_EQ(storedOnDisk(Key::launchAtLogin).toString(), "@Integer(1)");
+
+    restart();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(Preferences::keyName(entry.key).toStdString());
+        EXPECT_EQ(m_preferences->value(entry.key), entry.readBack);
+    }
+}
+
+TEST_F(PreferencesTest, SetValueRefusesAValueOfAnotherKind)
+{
+    const struct {
+        Key key;
+        Preferences::Value value;
+    } cases[] = {
+        { Key::scaleMode, QString("3") },
+        { Key::launchAtLogin, QColor(Qt::red) },
+        { Key::customScaleMultiplier, qint64(2) },
+        { Key::captureSelectionShortcut, QString("key,@,0031") },
+        { Key::placedGuideColor, std::optional<Shortcut>() },
+    };
+    int count = 0;
+    auto token = countNotifications(count);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(Preferences::keyName(entry.key).toStdString());
+        const Preferences::Value before = m_preferences->value(entry.key);
+        m_preferences->setValue(entry.key, entry.value);
+        EXPECT_EQ(m_preferences->value(entry.key), before);
+    }
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(QFile::exists(m_path));
+}
+
+// A settings file as the previous way of declaring the settings wrote it.
+constexpr char settingsFileOfTheEarlierForm[] = R"([General]
+activeGrappleColor=@ByteArray(\x1R\xff\xff\x80\x80\0\0\xff\xff)
+activeGuideColor=@ByteArray(\x1R\0\0\xd4\xd4\xff\xff\xff\xff)
+allowsQuit=@@Integer(1)
+captureSelectionShortcut="key,^$,0015"
+closeScreenshotsKey=@@Integer(1)
+customScaleMultiplier=2.54
+iconMode=@@Integer(2)
+launchAtLogin=@@Integer(1)
+measurementCopyType=@@Integer(1)
+placedGrappleColor=@ByteArray(\x1R\xff\xff\0\0\0\0\xff\xff)
+placedGuideColor=@ByteArray(\x1R33ff\x99\x99\x80\0)
+placedRectangleFillColor=@ByteArray(\x1R\0\0\0\0T{@\0)
+preferredDisplay=@@Integer(724042646)
+preferredDisplayName=DELL U2720Q
+previewGrappleColor=@ByteArray(\x1R\xff\xff\0\0\x80\x80\xff\xff)
+scaleMode=@@Integer(0)
+screenshotExpiration=@@Integer(-1)
+showScreenshotsShortcut="key,@,0031"
+usesOverlayWindow=@@Integer(0)
+)";
+
+TEST_F(PreferencesTest, ASettingsFileOfTheEarlierFormLoadsAndKeepsItsForm)
+{
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).path()));
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settingsFileOfTheEarlierForm);
+    }
+    restart();
+
+    const Preferences& p = *m_preferences;
+    EXPECT_EQ(p.iconMode(), 2);
+    EXPECT_TRUE(p.launchAtLogin());
+    EXPECT_FALSE(p.usesOverlayWindow());
+    EXPECT_TRUE(p.allowsQuit());
+    EXPECT_EQ(p.captureSelectionShortcut(), Shortcut(0x15, Shortcut::ControlKeyMask | Shortcut::ShiftKeyMask));
+    EXPECT_FALSE(p.captureWindowShortcut().has_value());
+    EXPECT_EQ(p.showScreenshotsShortcut(), Shortcut(49, Shortcut::CommandKeyMask));
+    EXPECT_EQ(p.closeScreenshotsKey(), 1);
+    EXPECT_EQ(p.preferredDisplay(), 724042646);
+    EXPECT_EQ(p.preferredDisplayName(), "DELL U2720Q");
+    EXPECT_EQ(p.customScaleMultiplier(), "2.54");
+    EXPECT_EQ(p.scaleMode(), 0);
+    EXPECT_EQ(p.measurementCopyType(), 1);
+    EXPECT_EQ(p.screenshotExpiration(), -1);
+    EXPECT_EQ(p.placedGuideColor(), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f).toRgb());
+    EXPECT_EQ(p.activeGuideColor(), srgb(0x00D4FF));
+    EXPECT_EQ(p.placedGrappleColor(), srgb(0xFF0000));
+    // A key the file does not hold gives the default.
+    EXPECT_EQ(p.placedRectangleBorderColor(), QColor(Qt::white));
+
+    // Saving keeps every line as it was; the one key the file lacked is
+    // written with its default, as any save writes every setting.
+    m_preferences->setScaleMode(0);
+    QFile file(m_path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList saved = QString::fromLatin1(file.readAll()).split(u'\n');
+    const QStringList borderColor = saved.filter(QRegularExpression("^placedRectangleBorderColor="));
+    ASSERT_EQ(borderColor.size(), 1);
+    EXPECT_EQ(ColorArchive::colorWithArchivedData(m_defaults->dataForKey("placedRectangleBorderColor")), QColor(Qt::white));
+    saved.removeOne(borderColor.first());
+    EXPECT_EQ(saved, QString::fromLatin1(settingsFileOfTheEarlierForm).split(u'\n'));
 }
 
 TEST(ColorArchive, RoundTripsAndRejectsOtherData)

@@ -74,13 +74,19 @@ TEST(ScaleTwo, AtMagnificationEightAPixelIsFourPoints)
 
 TEST(ScaleTwo, TheLabelIsSharpAtTwoPixelsPerPoint)
 {
-    struct Owner final : LayerView, MeasurementLabelOwner {
+    struct Owner final : MeasurementLabelOwner {
         MeasurementLabelStyle measurementLabelStyle() const override { return MeasurementLabelStyle::Width; }
         QRectF measuredRect() const override { return QRectF(0, 0, 1234, 0); }
     } owner;
-    LayerView canvas;
+    // Paints the label as the canvas view does, over its own white.
+    struct Canvas final : LayerView {
+        MeasurementLabel* label = nullptr;
+        void drawRect(QPainter& painter, const QRectF&) override { label->paint(painter); }
+    } canvas;
     canvas.setBackgroundColor(Qt::white);
-    auto* label = new MeasurementLabel(QRectF(), &canvas);
+    MeasurementLabel labelObject;
+    MeasurementLabel* label = &labelObject;
+    canvas.label = label;
     label->setOwningObjectView(&owner);
     const QSizeF size = label->intrinsicContentSize();
     label->setFrame(QRectF(QPointF(2.5, 2.5), size));

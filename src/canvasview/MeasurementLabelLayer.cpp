@@ -1,0 +1,177 @@
+#include "canvasview/MeasurementLabelLayer.h"
+
+#include "canvasview/CanvasLayout.h"
+#include "canvasview/CanvasObjectView.h"
+#include "canvasview/LineObjectView.h"
+#include "canvasview/MeasurementLabel.h"
+#include "model/CanvasObject.h"
+#include "model/Line.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tarvel {
+
+namespace {
+
+// Beyond this many areas in one layout, one area covering them all is
+// repainted instead: asking for each would cost more than painting.
+constexpr size_t maximumGatheredAreas = 256;
+
+const LineObjectView* lineViewOf(const CanvasObjectView* view)
+{
+    const auto* lineView = qobject_cast<const LineObjectView*>(view);
+    return lineView && lineView->line() ? lineView : nullptr;
+}
+
+} // namespace
+
+MeasurementLabelLayer::MeasurementLabelLayer(DisplayRequest setNeedsDisplayInRect)
+    : m_setNeedsDisplayInRect(std::move(setNeedsDisplayInRect))
+{
+}
+
+MeasurementLabelLayer::~MeasurementLabelLayer()
+{
+    for (MeasurementLabel* label : m_labels) {
+        label->_setLayer(nullptr);
+        delete label;
+    }
+}
+
+MeasurementLabel* MeasurementLabelLayer::addLabelForView(CanvasObjectView* view)
+{
+    if (!view || view->measurementLabelStyle() == MeasurementLabelStyle::None)
+        return nullptr;
+    auto* label = new MeasurementLabel;
+    label->setOwningObjectView(view);
+    label->setHidden(view->isMeasurementLabelHidden());
+    label->_setLayer(this);
+    m_labels.push_back(label);
+    if (const auto& object = view->canvasObject())
+        m_labelsByGUID.insert(object->GUID(), label);
+    return label;
+}
+
+void MeasurementLabelLayer::removeLabelForView(const CanvasObjectView* view)
+{
+    const auto& object = view ? view->canvasObject() : nullptr;
+    if (!object)
+        return;
+    MeasurementLabel* label = m_labelsByGUID.take(object->GUID());
+    if (!label)
+        return;
+    label->hide();
+    m_labels.erase(std::remove(m_labels.begin(), m_labels.end(), label), m_labels.end());
+    label->_setLayer(nullptr);
+    label->deleteLater();
+}
+
+void MeasurementLabelLayer::_labelWillGo(MeasurementLabel* label)
+{
+    _labelNeedsDisplay(label->m_paintedArea, QRectF());
+    m_labels.erase(std::remove(m_labels.begin(), m_labels.end(), label), m_labels.end());
+    for (auto entry = m_labelsByGUID.begin(); entry != m_labelsByGUID.end();) {
+        if (entry.value() == label)
+            entry = m_labelsByGUID.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+void MeasurementLabelLayer::layout(const std::vector<CanvasObjectView*>& views)
+{
+    std::vector<QRectF> verticalLines;
+    std::vector<QRectF> horizontalLines;
+    for (const CanvasObjectView* view : views) {
+        const LineObjectView* lineView = lineViewOf(view);
+        if (!lineView || lineView->line()->isPreview())
+            continue;
+        (lineView->line()->isVertical() ? verticalLines : horizontalLines).push_back(view->frame());
+    }
+    // A label avoids only the lines that cross its own; the indexes find
+    // those without looking at every line.
+    const CanvasLayout::FrameIndex verticalIndex(verticalLines);
+    const CanvasLayout::FrameIndex horizontalIndex(horizontalLines);
+
+    _beginGatheringDisplay();
+    std::vector<QRectF> crossing;
+    for (MeasurementLabel* label : m_labels) {
+        const auto* owner = dynamic_cast<const CanvasObjectView*>(label->owningObjectView());
+        if (!owner)
+            continue;
+        const QRectF ownerFrame = owner->frame();
+        QRectF frame = CanvasLayout::centredLabelFrame(ownerFrame, label->layoutContentSize());
+        label->setHidden(owner->isMeasurementLabelHidden());
+        if (const LineObjectView* lineView = lineViewOf(owner)) {
+            const bool vertical = lineView->line()->isVertical();
+            (vertical ? horizontalIndex : verticalIndex).framesIntersecting(ownerFrame, crossing);
+            frame = CanvasLayout::labelFrameForLine(vertical, ownerFrame, frame, crossing);
+        }
+        label->setFrame(frame);
+        label->layoutIfNeeded();
+    }
+    _endGatheringDisplay();
+}
+
+void MeasurementLabelLayer::updateTexts()
+{
+    _beginGatheringDisplay();
+    for (MeasurementLabel* label : m_labels)
+        label->updateText();
+    _endGatheringDisplay();
+}
+
+void MeasurementLabelLayer::_beginGatheringDisplay()
+{
+    m_gatheringDisplay = true;
+}
+
+void MeasurementLabelLayer::_endGatheringDisplay()
+{
+    m_gatheringDisplay = false;
+    std::vector<QRectF> areas;
+    areas.swap(m_gatheredAreas);
+    if (areas.size() > maximumGatheredAreas) {
+        QRectF all;
+        for (const QRectF& area : areas)
+            all |= area;
+        m_setNeedsDisplayInRect(all);
+        return;
+    }
+    for (const QRectF& area : areas)
+        m_setNeedsDisplayInRect(area);
+}
+
+void MeasurementLabelLayer::_labelNeedsDisplay(const QRectF& before, const QRectF& now)
+{
+    for (const QRectF& area : { before, now }) {
+        if (area.isEmpty())
+            continue;
+        if (m_gatheringDisplay)
+            m_gatheredAreas.push_back(area);
+        else if (m_setNeedsDisplayInRect)
+            m_setNeedsDisplayInRect(area);
+    }
+}
+
+void MeasurementLabelLayer::paint(QPainter& painter, const QRectF& dirtyRect) const
+{
+    for (const MeasurementLabel* label : m_labels) {
+        if (label->isHidden() || !CanvasLayout::intersects(label->paintedArea(), dirtyRect))
+            continue;
+        label->paint(painter);
+    }
+}
+
+MeasurementLabel* MeasurementLabelLayer::labelAtPoint(QPointF point) const
+{
+    for (auto label = m_labels.rbegin(); label != m_labels.rend(); ++label) {
+        if (!(*label)->isHidden() && CanvasLayout::containsPoint((*label)->frame(), point))
+            return *label;
+    }
+    return nullptr;
+}
+
+} // namespace tarvel
