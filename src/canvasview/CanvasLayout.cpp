@@ -4,6 +4,9 @@
 #include "model/CanvasObject.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -153,63 +156,93 @@ QRectF CanvasLayout::labelFrameForLineByStepping(bool vertical, const QRectF& li
 QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, const QRectF& start,
     const std::vector<QRectF>& candidateFrames)
 {
-    const Crossings crossings = crossingsOf(vertical, lineFrame, candidateFrames);
-    const int direction = crossings.direction;
+    // Every label of a large canvas asks this of a few hundred crossing
+    // lines, so it allocates nothing and sorts nothing: one pass finds the
+    // direction, a second marks each crossing view's blocked steps in a set
+    // of bits, and the label stops at the first step left unmarked.
+    const QPointF lineCentre = lineFrame.center();
+    double bias = 0;
+    for (const QRectF& candidate : candidateFrames) {
+        if (!intersects(candidate, lineFrame))
+            continue;
+        const QPointF centre = candidate.center();
+        bias += vertical ? centre.y() - lineCentre.y() : centre.x() - lineCentre.x();
+    }
+    const int direction = bias > 0 ? -1 : 1;
     const auto movedBy = [&](long k) { return movedAlongAxis(start, vertical, double(direction) * double(k)); };
     const Span label = alongAxis(start, vertical);
+    const Span across = alongAxis(start, !vertical);
+    const bool labelHasArea = start.width() > 0 && start.height() > 0;
 
-    // The first step count at which the label has left the crossing view,
-    // which blocks it at step k: estimated from the edges, then settled with
-    // the same intersection test as a step-by-step search.
-    const auto firstStepClearOf = [&](const QRectF& frame, long k) {
-        const Span span = alongAxis(frame, vertical);
-        const double estimate = direction > 0 ? span.maximum - label.minimum : label.maximum - span.minimum;
-        if (!(estimate <= double(maximumLabelSteps)))
-            return long(maximumLabelSteps) + 1;
-        long clear = std::max(long(std::ceil(estimate)), k + 1);
-        while (clear > k + 1 && !intersects(movedBy(clear - 1), frame))
-            --clear;
-        while (clear <= maximumLabelSteps && intersects(movedBy(clear), frame))
-            ++clear;
-        return clear;
+    // Where the label lies along the line after k steps, with the same
+    // arithmetic as moving its frame (and so as intersects() of the moved
+    // frame sees it).
+    const auto minimumAt = [&](long k) { return label.minimum + double(direction) * double(k); };
+    const double labelLength = vertical ? start.height() : start.width();
+    const auto endAt = [&](long k) { return minimumAt(k) + labelLength; };
+
+    // The first step count in [0, maximumLabelSteps] at which a condition
+    // that, once true, stays true as the label moves on holds; one past the
+    // search when none. Started from an estimate, settled by the test
+    // itself, so that rounding never makes it differ from stepping.
+    const auto firstStepWhere = [](double estimate, const auto& holds) {
+        long k = 0;
+        if (estimate > double(maximumLabelSteps))
+            k = long(maximumLabelSteps) + 1;
+        else if (estimate > 0)
+            k = long(std::ceil(estimate));
+        while (k > 0 && holds(k - 1))
+            --k;
+        while (k <= maximumLabelSteps && !holds(k))
+            ++k;
+        return k;
     };
 
-    // The first step count at which the crossing view blocks the label, or
-    // none within the search: estimated from the edges, then settled with
-    // the same intersection test.
-    const auto firstStepBlockedBy = [&](const QRectF& frame) -> long {
-        const Span span = alongAxis(frame, vertical);
-        const double estimate = direction > 0 ? span.minimum - label.maximum : label.minimum - span.maximum;
-        if (!(estimate <= double(maximumLabelSteps)))
-            return -1;
-        long blocked = std::max(long(std::floor(std::max(estimate, -1.0))), 0L);
-        // The label meets the view along the line within a step of the
-        // estimate, unless the two never overlap across the line.
-        for (int tries = 0; tries < 3 && blocked <= maximumLabelSteps; ++tries, ++blocked) {
-            if (!intersects(movedBy(blocked), frame))
-                continue;
-            while (blocked > 0 && intersects(movedBy(blocked - 1), frame))
-                --blocked;
-            return blocked;
+    constexpr int wordBits = 64;
+    constexpr int words = (maximumLabelSteps + wordBits - 1) / wordBits;
+    std::array<std::uint64_t, words> blocked {};
+    const auto markBlocked = [&](long from, long to) {
+        to = std::min(to, long(maximumLabelSteps));
+        for (long k = from; k < to;) {
+            const long word = k / wordBits;
+            const int bit = int(k % wordBits);
+            const int count = int(std::min<long>(to - k, wordBits - bit));
+            const std::uint64_t run = count == wordBits ? ~std::uint64_t(0) : ((std::uint64_t(1) << count) - 1) << bit;
+            blocked[size_t(word)] |= run;
+            k += count;
         }
-        return -1;
     };
 
-    // Each crossing view blocks one run of steps; the label stops at the
-    // first step that no run covers, found by sweeping the runs in order.
-    std::vector<std::pair<long, long>> runs;
-    runs.reserve(crossings.frames.size());
-    for (const QRectF& frame : crossings.frames) {
-        const long blocked = firstStepBlockedBy(frame);
-        if (blocked >= 0)
-            runs.emplace_back(blocked, firstStepClearOf(frame, blocked));
+    if (labelHasArea) {
+        for (const QRectF& frame : candidateFrames) {
+            if (!intersects(frame, lineFrame))
+                continue;
+            // Across the line the label never moves: it meets this view
+            // at every step or at none.
+            const Span frameAcross = alongAxis(frame, !vertical);
+            if (!(across.minimum < frameAcross.maximum && frameAcross.minimum < across.maximum))
+                continue;
+            const Span span = alongAxis(frame, vertical);
+            // Blocked from when the label reaches the view until it has
+            // left it; both edges only ever pass one way.
+            long from, to;
+            if (direction > 0) {
+                from = firstStepWhere(span.minimum - label.maximum, [&](long k) { return span.minimum < endAt(k); });
+                to = firstStepWhere(span.maximum - label.minimum, [&](long k) { return !(minimumAt(k) < span.maximum); });
+            } else {
+                from = firstStepWhere(label.minimum - span.maximum, [&](long k) { return minimumAt(k) < span.maximum; });
+                to = firstStepWhere(label.maximum - span.minimum, [&](long k) { return !(span.minimum < endAt(k)); });
+            }
+            if (from < to)
+                markBlocked(from, to);
+        }
     }
-    std::sort(runs.begin(), runs.end());
-    long free = 0;
-    for (const auto& [blocked, clear] : runs) {
-        if (blocked > free || free >= maximumLabelSteps)
+    long free = maximumLabelSteps;
+    for (int word = 0; word < words; ++word) {
+        if (blocked[size_t(word)] != ~std::uint64_t(0)) {
+            free = std::min(long(word) * wordBits + std::countr_one(blocked[size_t(word)]), long(maximumLabelSteps));
             break;
-        free = std::max(free, clear);
+        }
     }
 
     // The first step at which the label passes the line's end.
@@ -246,7 +279,7 @@ bool hasFiniteArea(const QRectF& rect)
 
 CanvasLayout::FrameIndex::FrameIndex(std::vector<QRectF> frames)
     : m_frames(std::move(frames))
-    , m_seen(m_frames.size(), 0)
+    , m_marks((m_frames.size() + 63) / 64, 0)
 {
     double left = infinity, top = infinity, right = -infinity, bottom = -infinity;
     double longSides = 0;
@@ -339,17 +372,19 @@ void CanvasLayout::FrameIndex::framesIntersecting(const QRectF& rect, std::vecto
         }
         return;
     }
-    if (++m_query == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_query = 1;
-    }
-    std::vector<int> found;
+    // Each frame found is marked in a set of bits over the frames' indexes,
+    // which dedupes those in several cells and, read in order, gives them
+    // in the order given without sorting.
+    size_t firstWord = m_marks.size();
+    size_t lastWord = 0;
     const auto consider = [&](int index) {
-        if (m_seen[size_t(index)] == m_query)
+        const size_t word = size_t(index) / 64;
+        const std::uint64_t bit = std::uint64_t(1) << (size_t(index) % 64);
+        if ((m_marks[word] & bit) || !intersects(m_frames[size_t(index)], rect))
             return;
-        m_seen[size_t(index)] = m_query;
-        if (intersects(m_frames[size_t(index)], rect))
-            found.push_back(index);
+        m_marks[word] |= bit;
+        firstWord = std::min(firstWord, word);
+        lastWord = std::max(lastWord, word);
     };
     for (const int index : m_everywhere)
         consider(index);
@@ -361,9 +396,11 @@ void CanvasLayout::FrameIndex::framesIntersecting(const QRectF& rect, std::vecto
                 consider(m_entries[size_t(entry)]);
         }
     }
-    std::sort(found.begin(), found.end());
-    for (const int index : found)
-        result.push_back(m_frames[size_t(index)]);
+    for (size_t word = firstWord; word <= lastWord && word < m_marks.size(); ++word) {
+        for (std::uint64_t bits = m_marks[word]; bits != 0; bits &= bits - 1)
+            result.push_back(m_frames[word * 64 + size_t(std::countr_zero(bits))]);
+        m_marks[word] = 0;
+    }
 }
 
 bool CanvasLayout::intersects(const QRectF& a, const QRectF& b)

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <cstdint>
 #include <vector>
 
 namespace tarvel {
@@ -78,10 +79,9 @@ public:
         std::vector<int> m_entries;
         // Frames too large or too strange for the grid; always tested.
         std::vector<int> m_everywhere;
-        // Which query last saw each frame, so that one found in several
-        // cells counts once.
-        mutable std::vector<unsigned> m_seen;
-        mutable unsigned m_query = 0;
+        // One bit a frame: those the current query found. All clear
+        // between queries.
+        mutable std::vector<std::uint64_t> m_marks;
     };
 
     // Whether two rectangles share an area (touching edges do not count).

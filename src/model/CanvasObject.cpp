@@ -58,12 +58,21 @@ CanvasObject::CanvasObject()
 }
 
 CanvasObject::CanvasObject(const QString& className)
-    : m_GUID(className + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    : m_className(className)
     , m_timestamp(secondsSinceReferenceDate())
 {
 }
 
 CanvasObject::~CanvasObject() = default;
+
+QString CanvasObject::GUID() const
+{
+    if (!m_hasGUID) {
+        m_GUID = m_className + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        m_hasGUID = true;
+    }
+    return m_GUID;
+}
 
 QString CanvasObject::groupName()
 {
@@ -145,7 +154,7 @@ QVariantMap CanvasObject::dictionaryRepresentation() const
 
 void CanvasObject::writeToDictionary(QVariantMap& dictionary) const
 {
-    dictionary.insert(guidKey, m_GUID);
+    dictionary.insert(guidKey, GUID());
     dictionary.insert(timestampKey, m_timestamp);
     dictionary.insert(xKey, m_rect.x());
     dictionary.insert(yKey, m_rect.y());
@@ -168,6 +177,7 @@ bool CanvasObject::readFromDictionary(const QVariantMap& dictionary)
     if (isNumber(timestamp) && !isFiniteNumber(timestamp))
         return false;
     m_GUID = guid.toString();
+    m_hasGUID = true;
     m_timestamp = isNumber(timestamp) ? timestamp.toDouble() : 0;
     const QRectF rect(dictionary.value(xKey).toDouble(), dictionary.value(yKey).toDouble(),
         dictionary.value(widthKey).toDouble(), dictionary.value(heightKey).toDouble());

@@ -55,7 +55,7 @@ public:
     }
 
     // Class name, "-" and an upper-case UUID, e.g. "Rectangle-1B4E28BA-...".
-    QString GUID() const { return m_GUID; }
+    QString GUID() const;
     // Creation time in seconds since 2001-01-01 00:00:00 UTC.
     double timestamp() const { return m_timestamp; }
 
@@ -135,7 +135,12 @@ private:
     void _setRectValue(const QRectF& rect);
     void _tellRectObservers();
 
-    QString m_GUID;
+    // A new object's identifier is made when first asked for: one read from
+    // a stored dictionary brings its own, and making a UUID for each of a
+    // large canvas's objects only to replace it costs most of the reading.
+    QString m_className;
+    mutable QString m_GUID;
+    mutable bool m_hasGUID = false;
     double m_timestamp = 0;
     QRectF m_rect;
     bool m_participatesInUndo = true;

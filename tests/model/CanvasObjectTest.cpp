@@ -357,6 +357,53 @@ TEST(CanvasObjectDictionary, FailedReadChangesNothing)
     EXPECT_TRUE(line->isVertical());
 }
 
+// Whether or not an object was asked for its identifier before a read, the
+// read keeps the stored one (empty and shared ones too), and a failed read
+// leaves the object with an identifier of its own.
+TEST(CanvasObjectDictionary, IdentifierComesFromTheStoredFormOrIsMadeFresh)
+{
+    const QRegularExpression fresh("^Rectangle-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+    const struct {
+        const char* name;
+        QVariant stored;
+        bool askedBefore;
+        bool reads;
+    } rows[] = {
+        { "stored", "Rectangle-6B29FC40-CA47-1067-B31D-00DD010662DA", false, true },
+        { "stored, asked before", "Rectangle-6B29FC40-CA47-1067-B31D-00DD010662DA", true, true },
+        { "empty", "", false, true },
+        { "empty, asked before", "", true, true },
+        { "missing", {}, false, false },
+        { "missing, asked before", {}, true, false },
+        { "number", 7.0, false, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto rectangle = Rectangle::rectangle();
+        const QString before = row.askedBefore ? rectangle->GUID() : QString();
+        ASSERT_EQ(rectangle->readFromDictionary(with(baseDictionary(), "GUID", row.stored)), row.reads);
+        if (row.reads) {
+            EXPECT_EQ(rectangle->GUID(), row.stored.toString());
+            EXPECT_EQ(rectangle->dictionaryRepresentation().value("GUID"), row.stored);
+        } else {
+            EXPECT_TRUE(fresh.match(rectangle->GUID()).hasMatch()) << rectangle->GUID().toStdString();
+            if (row.askedBefore) {
+                EXPECT_EQ(rectangle->GUID(), before);
+            }
+        }
+        // The identifier, once there, stays.
+        EXPECT_EQ(rectangle->GUID(), rectangle->GUID());
+    }
+
+    // Two stored objects with one identifier both keep it.
+    const auto shared = baseDictionary();
+    auto canvas = test::makeSetUpCanvas(nullptr, 200, 100, { { "rectangles", QVariantList { shared, with(shared, "x", 50.0) } } });
+    const auto rectangles = canvas->canvasObjectsWithGroupName("rectangles");
+    ASSERT_EQ(rectangles.size(), 2u);
+    EXPECT_EQ(rectangles[0]->GUID(), shared.value("GUID").toString());
+    EXPECT_EQ(rectangles[1]->GUID(), shared.value("GUID").toString());
+}
+
 TEST(CanvasObjectDictionary, WritesItsFieldsAndReadsThemBack)
 {
     auto guide = Guide::guideWithOffset(12.5, true);
