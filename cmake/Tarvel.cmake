@@ -1,5 +1,6 @@
-# tarvel_add_library(NAME <target> [QT <components>] [LINKS <targets>])
-# One static library per src/ folder, made of every source file in it.
+# tarvel_add_library(<folder> [LINKS <targets>] [RESOURCES <qrc files>])
+# One static library per src/ folder, tarvel_<folder>, made of every source
+# file in it and the resource files given.
 function(tarvel_add_library folder)
     cmake_parse_arguments(ARG "" "" "LINKS;RESOURCES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
@@ -10,12 +11,14 @@ function(tarvel_add_library folder)
     target_link_libraries(tarvel_${folder} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# tarvel_add_test(<name> SOURCES <files> LINKS <targets> [DISPLAY | OWN_DISPLAY])
+# tarvel_add_test(<name> SOURCES <files> LINKS <targets> [DISPLAY | OWN_DISPLAY]
+#                 [TIMEOUT <seconds>] [ENVIRONMENT <variables>])
 # A GoogleTest program run by CTest with a fresh home, config, data and
-# runtime folder. Tests with DISPLAY use the X server scripts/test starts;
-# tests with OWN_DISPLAY get an X server of their own (xvfb-run), for tests
-# that move the pointer, which would disturb tests running beside them; all
-# others use Qt's offscreen platform.
+# runtime folder, within TIMEOUT seconds (300 unless given), with the
+# ENVIRONMENT variables set after the usual ones. Tests with DISPLAY use the
+# X server scripts/test starts; tests with OWN_DISPLAY get an X server of
+# their own (xvfb-run), for tests that move the pointer, which would disturb
+# tests running beside them; all others use Qt's offscreen platform.
 function(tarvel_add_test name)
     cmake_parse_arguments(ARG "DISPLAY;OWN_DISPLAY" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

@@ -137,6 +137,8 @@ SceneEditor::SceneEditor()
     , m_editor(std::make_unique<CanvasEditor>(*m_defaults))
 {
     m_editor->toolbox().setSelectedTool(m_editor->toolbox().moveTool());
+    // Canvas views show one screenshot pixel per point until told otherwise.
+    m_editor->magnificationManager().setMagnification(1);
 }
 
 CanvasView* SceneEditor::editImage(const QImage& image)

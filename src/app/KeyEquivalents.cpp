@@ -35,7 +35,12 @@ bool KeyEquivalents::sendKeyEquivalent(const QKeyEvent* event, QObject* receiver
 
 bool KeyEquivalents::isSpaceBarRelease(const QKeyEvent* event)
 {
-    return event && event->type() == QEvent::KeyRelease && event->key() == Qt::Key_Space && !event->isAutoRepeat();
+    if (!event || event->type() != QEvent::KeyRelease || event->isAutoRepeat())
+        return false;
+    // The key of the temporary hand, whatever modifiers are held with it.
+    const CanvasCommand* command = CanvasCommands::commandForKey(KeyEventCharacters::characterIgnoringModifiers(event),
+        KeyEventCharacters::modifierSet(event), CommandRouting::Window);
+    return command && command->name == "temporaryHand";
 }
 
 } // namespace tarvel

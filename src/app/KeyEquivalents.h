@@ -29,8 +29,8 @@ public:
     // takes the keys itself.
     static bool sendKeyEquivalent(const QKeyEvent* event, QObject* receiver, QObject* sender);
 
-    // A release of the space bar that is not one of the window system's
-    // repeats of a held key.
+    // A release of the temporary hand's key (the space bar, in the command
+    // table) that is not one of the window system's repeats of a held key.
     static bool isSpaceBarRelease(const QKeyEvent* event);
 };
 

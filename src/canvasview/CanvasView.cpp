@@ -224,33 +224,37 @@ void CanvasView::sizeToFit()
         resize(size);
 }
 
-void CanvasView::setMagnificationCenteredAtCanvasPoint(double magnification, QPointF canvasPoint)
+std::optional<QSize> CanvasView::_changeMagnificationInScrollArea(double magnification)
 {
     if (magnification == m_magnification)
-        return;
+        return std::nullopt;
     setMagnification(magnification);
     const QAbstractScrollArea* scrollArea = enclosingScrollArea();
     if (!scrollArea)
-        return;
-    const QSize clip = scrollArea->viewport()->size();
-    const QPointF point = pointForCanvasPoint(canvasPoint);
+        return std::nullopt;
+    return scrollArea->viewport()->size();
+}
+
+void CanvasView::_scrollToCenter(QPointF point, QSize clip)
+{
     _scrollTo(QPointF(point.x() - clip.width() / 2.0, point.y() - clip.height() / 2.0));
+}
+
+void CanvasView::setMagnificationCenteredAtCanvasPoint(double magnification, QPointF canvasPoint)
+{
+    if (const std::optional<QSize> clip = _changeMagnificationInScrollArea(magnification))
+        _scrollToCenter(pointForCanvasPoint(canvasPoint), *clip);
 }
 
 void CanvasView::setMagnificationPinnedAtCanvasPoint(double magnification, QPointF canvasPoint)
 {
-    if (magnification == m_magnification)
+    const std::optional<QSize> changedClip = _changeMagnificationInScrollArea(magnification);
+    if (!changedClip)
         return;
-    setMagnification(magnification);
-    const QAbstractScrollArea* scrollArea = enclosingScrollArea();
-    if (!scrollArea)
-        return;
-    const QSize clip = scrollArea->viewport()->size();
-
+    const QSize clip = *changedClip;
     QPointF mouse;
     if (!_isMouseOverView(&mouse)) {
-        const QPointF centre = pointForCanvasPoint(canvasPointAtCenter());
-        _scrollTo(QPointF(centre.x() - clip.width() / 2.0, centre.y() - clip.height() / 2.0));
+        _scrollToCenter(pointForCanvasPoint(canvasPointAtCenter()), clip);
         return;
     }
     const double scale = pointsPerCanvasPixel();

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractScrollArea;
@@ -176,6 +177,10 @@ private:
     void _recomputeCursorRects();
     void _preferencesDidChange();
     void _scrollTo(QPointF point);
+    // Sets the magnification; the size of the scroll area's viewport when it
+    // changed and there is a scroll area, none otherwise.
+    std::optional<QSize> _changeMagnificationInScrollArea(double magnification);
+    void _scrollToCenter(QPointF point, QSize clip);
     bool _isMouseOverView(QPointF* location) const;
     CanvasObjectView* _objectViewAtPoint(QPointF point) const;
 

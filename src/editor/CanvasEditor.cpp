@@ -3,7 +3,6 @@
 #include "analysis/Screenshot.h"
 #include "canvasview/CanvasObjectView.h"
 #include "canvasview/CanvasView.h"
-#include "canvasview/ObjectViewFactory.h"
 #include "canvasview/ResizeKnobView.h"
 #include "canvasview/RulerView.h"
 #include "model/Canvas.h"
@@ -68,7 +67,7 @@ CanvasEditor::~CanvasEditor()
 
 void CanvasEditor::_forgetCanvas()
 {
-    m_GUIDToViewMap.clear();
+    m_objectViews.setCanvasView(nullptr);
     m_GUIDToResizeKnobsMap.clear();
     m_selectedEdge = 0;
     m_selectedObject = nullptr;
@@ -99,17 +98,13 @@ void CanvasEditor::editScreenshot(std::shared_ptr<const Screenshot> screenshot, 
     view->setFocusPolicy(Qt::NoFocus);
     m_canvasView = view;
     m_magnificationManager->setCanvasView(view);
-    std::vector<CanvasObjectView*> views;
+    m_objectViews.setCanvasView(view);
+    std::vector<std::shared_ptr<CanvasObject>> shown;
     for (const auto& object : m_canvas->allCanvasObjects()) {
-        if (m_canvas->isGroupNameHidden(object->kindGroupName()))
-            continue;
-        if (CanvasObjectView* objectView = ObjectViewFactory::viewForCanvasObject(object)) {
-            objectView->setFrame(QRectF());
-            m_GUIDToViewMap.insert(object->GUID(), objectView);
-            views.push_back(objectView);
-        }
+        if (!m_canvas->isGroupNameHidden(object->kindGroupName()))
+            shown.push_back(object);
     }
-    view->addCanvasObjectViews(views);
+    m_objectViews.addViewsForObjects(shown);
     view->sizeToFit();
     _handleSelectedToolChanged();
     emit selectedObjectChanged();
@@ -185,10 +180,7 @@ std::vector<ResizeKnobView*> CanvasEditor::knobsOfObject(const CanvasObject* obj
 
 void CanvasEditor::preferencesDidChange()
 {
-    for (const auto& view : std::as_const(m_GUIDToViewMap)) {
-        if (view)
-            view->preferencesDidChange();
-    }
+    m_objectViews.forEachView([](CanvasObjectView& view) { view.preferencesDidChange(); });
 }
 
 // MARK: - Commands
@@ -412,30 +404,20 @@ bool CanvasEditor::writeCanvasImage(const QString& path, QString* error) const
 
 void CanvasEditor::canvasDidAddObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
 {
-    if (&canvas != m_canvas.get() || !object || !m_canvasView)
-        return;
-    CanvasObjectView* view = ObjectViewFactory::viewForCanvasObject(object);
-    if (!view)
-        return;
-    view->setFrame(QRectF());
-    m_GUIDToViewMap.insert(object->GUID(), view);
-    m_canvasView->addCanvasObjectView(view);
+    if (&canvas == m_canvas.get())
+        m_objectViews.addViewForObject(object);
 }
 
 void CanvasEditor::canvasDidUpdateObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
 {
-    if (&canvas != m_canvas.get() || !object || !m_canvasView)
-        return;
-    if (CanvasObjectView* view = m_GUIDToViewMap.value(object->GUID()))
-        m_canvasView->updateCanvasObjectView(view);
+    if (&canvas == m_canvas.get())
+        m_objectViews.updateViewOfObject(object);
 }
 
 void CanvasEditor::canvasDidRemoveObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
 {
-    if (&canvas != m_canvas.get() || !object || !m_canvasView)
-        return;
-    if (CanvasObjectView* view = m_GUIDToViewMap.value(object->GUID()))
-        m_canvasView->removeCanvasObjectView(view);
+    if (&canvas == m_canvas.get())
+        m_objectViews.removeViewOfObject(object);
 }
 
 void CanvasEditor::canvasDidSelectObject(Canvas& canvas, const std::shared_ptr<CanvasObject>& object)
@@ -443,7 +425,7 @@ void CanvasEditor::canvasDidSelectObject(Canvas& canvas, const std::shared_ptr<C
     if (&canvas != m_canvas.get() || !object)
         return;
     const QString GUID = object->GUID();
-    CanvasObjectView* view = m_GUIDToViewMap.value(GUID);
+    CanvasObjectView* view = m_objectViews.viewOfObject(object.get());
     if (!m_GUIDToResizeKnobsMap.contains(GUID) && view && m_canvasView) {
         std::vector<QPointer<ResizeKnobView>> knobs;
         for (int edge : view->resizeKnobEdges()) {
@@ -588,9 +570,7 @@ void CanvasEditor::canvasViewMouseUpWithEvent(CanvasView*, QMouseEvent* event)
 
 CanvasObjectView* CanvasEditor::viewForCanvasObject(const CanvasObject* object) const
 {
-    if (!object)
-        return nullptr;
-    return m_GUIDToViewMap.value(object->GUID()).data();
+    return m_objectViews.viewOfObject(object);
 }
 
 void CanvasEditor::zoomWithDirection(int direction, QMouseEvent* event)

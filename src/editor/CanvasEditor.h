@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvasview/CanvasObjectViews.h"
 #include "canvasview/CanvasView.h"
 #include "canvasview/CanvasViewDelegate.h"
 #include "model/CanvasDelegate.h"
@@ -152,7 +153,7 @@ private:
     MagnificationManager* m_magnificationManager = nullptr;
     std::shared_ptr<Canvas> m_canvas;
     QPointer<CanvasView> m_canvasView;
-    QHash<QString, QPointer<CanvasObjectView>> m_GUIDToViewMap;
+    CanvasObjectViews m_objectViews;
     QHash<QString, std::vector<QPointer<ResizeKnobView>>> m_GUIDToResizeKnobsMap;
     std::shared_ptr<CanvasObject> m_selectedObject;
     Selection m_selection = Selection::None;

@@ -421,7 +421,12 @@ bool CanvasWindowController::keyDown(QKeyEvent* event)
 
 bool CanvasWindowController::keyUp(QKeyEvent* event)
 {
-    if (!event || KeyEventCharacters::characterIgnoringModifiers(event) != u' ')
+    if (!event)
+        return false;
+    // Only the temporary hand's key has a release of its own.
+    const CanvasCommand* command = CanvasCommands::commandForKey(
+        KeyEventCharacters::characterIgnoringModifiers(event), KeyEventCharacters::modifierSet(event), CommandRouting::Window);
+    if (!command || command->name != "temporaryHand")
         return false;
     // X11 repeats a held key as release and press pairs; only the real
     // release ends the temporary hand.

@@ -102,7 +102,11 @@ void CanvasWindowMenu::validate()
     }
     if (QAction* quit = actionNamed("quit")) {
         const CanvasCommand* command = CanvasCommands::commandNamed("quit");
-        quit->setShortcut(m_controller.preferences()->allowsQuit() ? command->keys.front().keySequence() : QKeySequence());
+        // Ctrl+Q quits only while Tarvel's windows are in the task bar
+        // (icon modes 1 and 2) and the settings allow it.
+        const Preferences* preferences = m_controller.preferences();
+        const bool inTaskBar = preferences->iconMode() == 1 || preferences->iconMode() == 2;
+        quit->setShortcut(inTaskBar && preferences->allowsQuit() ? command->keys.front().keySequence() : QKeySequence());
     }
 }
 

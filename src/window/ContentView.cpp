@@ -12,25 +12,19 @@
 namespace tarvel {
 
 ContentView::ContentView(QWidget* parent)
-    : LayerView(parent)
+    : RoundedPanelView(parent)
 {
 }
 
 ContentView::ContentView(const QRectF& frame, QWidget* parent)
-    : LayerView(frame, parent)
+    : RoundedPanelView(frame, parent)
 {
 }
 
 ContentView::~ContentView() = default;
 
-void ContentView::setCornerRadius(double radius)
+void ContentView::cornerRadiusDidChange()
 {
-    if (!std::isfinite(radius))
-        radius = 0;
-    radius = std::max(0.0, radius);
-    if (radius == m_cornerRadius)
-        return;
-    m_cornerRadius = radius;
     _updateMask();
     update();
 }
@@ -42,7 +36,7 @@ QPainterPath ContentView::outline() const
     const QPointF topLeft = convertToWidget(QPointF(0, isFlipped() ? 0 : bounds().height()));
     const QRectF area(topLeft, bounds().size());
     QPainterPath path;
-    const double radius = std::min({ m_cornerRadius, area.width() / 2, area.height() / 2 });
+    const double radius = std::min({ cornerRadius(), area.width() / 2, area.height() / 2 });
     if (radius > 0)
         path.addRoundedRect(area, radius, radius);
     else
@@ -52,7 +46,7 @@ QPainterPath ContentView::outline() const
 
 void ContentView::_updateMask()
 {
-    if (m_cornerRadius <= 0) {
+    if (cornerRadius() <= 0) {
         clearMask();
         return;
     }
@@ -64,7 +58,7 @@ void ContentView::_updateMask()
     const int height = this->height();
     if (width <= 0 || height <= 0)
         return;
-    const int band = std::min(height, int(std::ceil(m_cornerRadius)) + 2);
+    const int band = std::min(height, int(std::ceil(cornerRadius())) + 2);
     std::vector<QRect> rects;
     const auto addSpans = [&](int top, int rows) {
         QImage shape(width, rows, QImage::Format_ARGB32_Premultiplied);
@@ -104,21 +98,13 @@ void ContentView::_updateMask()
     setMask(region);
 }
 
-void ContentView::setBackgroundColor(const QColor& color)
-{
-    if (color == m_fillColor)
-        return;
-    m_fillColor = color;
-    update();
-}
-
 void ContentView::paintEvent(QPaintEvent*)
 {
-    const QColor color = m_fillColor;
+    const QColor color = backgroundColor();
     if (color.alpha() == 0)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
+    painter.setRenderHint(QPainter::Antialiasing, cornerRadius() > 0);
     painter.fillPath(outline(), color);
 }
 

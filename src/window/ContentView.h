@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvasview/LayerView.h"
+#include "window/RoundedPanelView.h"
 #include "canvasview/WeakLink.h"
 #include "window/ContentViewDelegate.h"
 
@@ -14,7 +14,7 @@ namespace tarvel {
 // reports a left click to its delegate on the release, and draws its
 // background colour within its corner radius. A rounded view also keeps its
 // subviews inside its rounded shape.
-class ContentView final : public LayerView {
+class ContentView final : public RoundedPanelView {
     Q_OBJECT
 
 public:
@@ -27,20 +27,14 @@ public:
     ContentViewDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(ContentViewDelegate* delegate) { m_delegate = delegate; }
 
-    // The colour filling the view within its corner radius; clear at
-    // creation. Kept here rather than in the base, whose fill is square.
-    QColor backgroundColor() const { return m_fillColor; }
-    void setBackgroundColor(const QColor& color);
 
-    // 0 at creation.
-    double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius);
 
     // The outline of the view in its widget coordinates: its frame's
     // rectangle with the rounded corners.
     QPainterPath outline() const;
 
 protected:
+    void cornerRadiusDidChange() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -50,8 +44,6 @@ private:
     void _updateMask();
 
     WeakLink<ContentViewDelegate> m_delegate;
-    QColor m_fillColor = Qt::transparent;
-    double m_cornerRadius = 0;
 };
 
 } // namespace tarvel

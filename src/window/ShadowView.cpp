@@ -11,35 +11,21 @@
 namespace tarvel {
 
 ShadowView::ShadowView(QWidget* parent)
-    : LayerView(parent)
+    : RoundedPanelView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 ShadowView::ShadowView(const QRectF& frame, QWidget* parent)
-    : LayerView(frame, parent)
+    : RoundedPanelView(frame, parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 ShadowView::~ShadowView() = default;
 
-void ShadowView::setBackgroundColor(const QColor& color)
+void ShadowView::cornerRadiusDidChange()
 {
-    if (color == m_fillColor)
-        return;
-    m_fillColor = color;
-    update();
-}
-
-void ShadowView::setCornerRadius(double radius)
-{
-    if (!std::isfinite(radius))
-        radius = 0;
-    radius = std::max(0.0, radius);
-    if (radius == m_cornerRadius)
-        return;
-    m_cornerRadius = radius;
     updateLayer();
     setNeedsLayout();
 }
@@ -57,7 +43,7 @@ void ShadowView::layoutSubviews()
     LayerView::layoutSubviews();
     // The shadow follows this path, not the view's contents.
     const QRectF area = bounds();
-    const double radius = std::min({ m_cornerRadius, area.width() / 2, area.height() / 2 });
+    const double radius = std::min({ cornerRadius(), area.width() / 2, area.height() / 2 });
     QPainterPath path;
     path.addRoundedRect(area, radius, radius);
     m_shadowPath = path;
@@ -106,7 +92,7 @@ QImage ShadowView::_blurredShape(const QSizeF& shapeSize, double ratio) const
         QPainter painter(&shape);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        const double radius = std::min({ m_cornerRadius, shapeSize.width() / 2, shapeSize.height() / 2 });
+        const double radius = std::min({ cornerRadius(), shapeSize.width() / 2, shapeSize.height() / 2 });
         QPainterPath path;
         path.addRoundedRect(QRectF(QPointF(), shapeSize), radius, radius);
         painter.fillPath(path, m_shadowColor);
@@ -117,13 +103,13 @@ QImage ShadowView::_blurredShape(const QSizeF& shapeSize, double ratio) const
 
 const QImage& ShadowView::_shadowTile(double ratio)
 {
-    const QString key = QString("%1/%2/%3/%4").arg(ratio).arg(m_cornerRadius).arg(m_shadowRadius).arg(m_shadowColor.rgb());
+    const QString key = QString("%1/%2/%3/%4").arg(ratio).arg(cornerRadius()).arg(m_shadowRadius).arg(m_shadowColor.rgb());
     if (key == m_shadowTileKey)
         return m_shadowTile;
     // A shape just big enough that its middle rows and columns are alike, so
     // that they stretch to any size.
     const double reach = std::ceil(m_shadowRadius * 1.5);
-    const double side = 2 * (m_cornerRadius + reach) + 2;
+    const double side = 2 * (cornerRadius() + reach) + 2;
     m_shadowTile = _blurredShape(QSizeF(side, side), ratio);
     m_shadowTileKey = key;
     return m_shadowTile;
@@ -136,7 +122,7 @@ void ShadowView::_drawShadow(QPainter& painter)
     const double ratio = DevicePixelRatio(painter);
     const QRectF shape = bounds().translated(m_shadowOffset);
     const double reach = std::ceil(m_shadowRadius * 1.5);
-    const double margin = 2 * reach + m_cornerRadius;
+    const double margin = 2 * reach + cornerRadius();
 
     painter.save();
     painter.setOpacity(painter.opacity() * m_shadowOpacity);
@@ -150,7 +136,7 @@ void ShadowView::_drawShadow(QPainter& painter)
 
     const QImage& tile = _shadowTile(ratio);
     // The tile's blur reaches as far beyond its shape as the view's does.
-    const double tileReach = (tile.width() / ratio - (2 * (m_cornerRadius + reach) + 2)) / 2;
+    const double tileReach = (tile.width() / ratio - (2 * (cornerRadius() + reach) + 2)) / 2;
     const QRectF target = shape.adjusted(-tileReach, -tileReach, tileReach, tileReach);
     const double edge = margin - reach + tileReach;
     const double sourceEdge = edge * ratio;
@@ -174,13 +160,13 @@ void ShadowView::drawRect(QPainter& painter, const QRectF&)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     _drawShadow(painter);
-    if (m_fillColor.alpha() == 0)
+    if (backgroundColor().alpha() == 0)
         return;
     const QRectF area = bounds();
-    const double radius = std::min({ m_cornerRadius, area.width() / 2, area.height() / 2 });
+    const double radius = std::min({ cornerRadius(), area.width() / 2, area.height() / 2 });
     QPainterPath path;
     path.addRoundedRect(area, radius, radius);
-    painter.fillPath(path, m_fillColor);
+    painter.fillPath(path, backgroundColor());
 }
 
 } // namespace tarvel

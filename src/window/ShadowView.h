@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvasview/LayerView.h"
+#include "window/RoundedPanelView.h"
 #include "window/ViewShadow.h"
 
 #include <QImage>
@@ -14,7 +14,7 @@ namespace tarvel {
 // panel with the panel's frame, fills its rounded rectangle with its
 // background colour and draws the shadow of that shape around it. Clicks
 // pass through it to what lies below.
-class ShadowView final : public LayerView {
+class ShadowView final : public RoundedPanelView {
     Q_OBJECT
 
 public:
@@ -22,14 +22,7 @@ public:
     explicit ShadowView(const QRectF& frame, QWidget* parent = nullptr);
     ~ShadowView() override;
 
-    // Clear at creation. Kept here rather than in the base, whose fill is
-    // square.
-    QColor backgroundColor() const { return m_fillColor; }
-    void setBackgroundColor(const QColor& color);
 
-    // 0 at creation.
-    double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius);
 
     // None at creation.
     std::optional<ViewShadow> shadow() const { return m_shadow; }
@@ -46,6 +39,7 @@ public:
     QPointF shadowOffset() const { return m_shadowOffset; }
 
 protected:
+    void cornerRadiusDidChange() override;
     void layoutSubviews() override;
     // Takes the corner radius and the shadow's values into what is drawn.
     void updateLayer();
@@ -57,8 +51,6 @@ private:
     QImage _blurredShape(const QSizeF& shapeSize, double ratio) const;
     const QImage& _shadowTile(double ratio);
 
-    QColor m_fillColor = Qt::transparent;
-    double m_cornerRadius = 0;
     std::optional<ViewShadow> m_shadow;
 
     QPainterPath m_shadowPath;

@@ -5,6 +5,7 @@
 
 #include "analysis/Screenshot.h"
 #include "canvasview/CanvasObjectView.h"
+#include "canvasview/CanvasObjectViews.h"
 #include "canvasview/ObjectViewFactory.h"
 #include "canvasview/CanvasView.h"
 #include "canvasview/CanvasViewDelegate.h"
@@ -32,7 +33,6 @@
 #include <QTest>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -66,12 +66,12 @@ inline void PrintTo(const ViewCall& call, std::ostream* stream)
     *stream << call.operation.toStdString() << "(" << static_cast<const void*>(call.view) << ")";
 }
 
-// Plays the canvas window controller: one view per canvas object, every
-// canvas change passed on to the canvas view, and every canvas view
-// delegate call recorded in order with the answers the test sets.
+// Plays the canvas view's owner: the canvas's objects get their views in
+// the canvas view as the canvas editor's do (CanvasObjectViews), and every
+// canvas view delegate call is recorded in order with the answers the test
+// sets.
 class FakeController final : public CanvasDelegate, public CanvasViewDelegate {
 public:
-    CanvasView* canvasView = nullptr;
     std::vector<ViewCall> calls;
     std::function<bool(CanvasObjectView*)> shouldTrack = [](CanvasObjectView*) { return true; };
     bool mouseDownAnswer = true;
@@ -80,14 +80,14 @@ public:
     bool makesDuplicates = true;
     std::optional<QCursor> toolCursor;
     std::vector<QPoint> drags;
-    std::map<const CanvasObject*, QPointer<CanvasObjectView>> views;
     // Makes the view of an added object; the kinds' views by default.
     std::function<CanvasObjectView*(const std::shared_ptr<CanvasObject>&)> viewFactory = &FakeController::makeView;
 
+    void setCanvasView(CanvasView* view) { objectViews.setCanvasView(view); }
+
     CanvasObjectView* viewFor(const std::shared_ptr<CanvasObject>& object) const
     {
-        const auto found = views.find(object.get());
-        return found == views.end() ? nullptr : found->second.data();
+        return objectViews.viewOfObject(object.get());
     }
 
     std::vector<ViewCall> takeCalls() { return std::exchange(calls, {}); }
@@ -100,25 +100,15 @@ public:
     void canvasDidChangeHiddenGroupNames(Canvas&) override { }
     void canvasDidAddObject(Canvas&, const std::shared_ptr<CanvasObject>& object) override
     {
-        CanvasObjectView* view = viewFactory(object);
-        if (!view)
-            return;
-        views[object.get()] = view;
-        if (canvasView)
-            canvasView->addCanvasObjectView(view);
+        objectViews.addViewForObject(object);
     }
     void canvasDidUpdateObject(Canvas&, const std::shared_ptr<CanvasObject>& object) override
     {
-        if (canvasView)
-            canvasView->updateCanvasObjectView(viewFor(object));
+        objectViews.updateViewOfObject(object);
     }
     void canvasDidRemoveObject(Canvas&, const std::shared_ptr<CanvasObject>& object) override
     {
-        CanvasObjectView* view = viewFor(object);
-        views.erase(object.get());
-        calls.push_back({ "removed", view });
-        if (canvasView && view)
-            canvasView->removeCanvasObjectView(view);
+        calls.push_back({ "removed", objectViews.removeViewOfObject(object) });
     }
     void canvasDidSelectObject(Canvas&, const std::shared_ptr<CanvasObject>&) override { }
     void canvasDidUnselectObject(Canvas&, const std::shared_ptr<CanvasObject>&) override { }
@@ -169,6 +159,9 @@ public:
         drags.push_back(event->position().toPoint());
     }
     void canvasViewMouseUpWithEvent(CanvasView*, QMouseEvent*) override { calls.push_back({ "mouseUp" }); }
+
+private:
+    CanvasObjectViews objectViews { [this](const std::shared_ptr<CanvasObject>& object) { return viewFactory(object); } };
 };
 
 // A canvas with a fixture screenshot, shown in a canvas view inside a
@@ -193,7 +186,7 @@ struct CanvasHarness {
         scrollArea->setGeometry(QRect(screen->geometry().topLeft() + QPoint(20, 20), viewportSize));
         view = new CanvasView(canvas);
         view->setDelegate(controller.get());
-        controller->canvasView = view;
+        controller->setCanvasView(view);
         scrollArea->setWidget(view);
         scrollArea->show();
         if (!QTest::qWaitForWindowExposed(scrollArea.get()))

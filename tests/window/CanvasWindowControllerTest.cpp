@@ -691,6 +691,23 @@ TEST_F(CanvasWindowControllerTest, GuidesToggleAndTheMenuSaysWhatItWillDo)
     EXPECT_FALSE(canvas().isGroupNameHidden(Guide::groupName()));
 }
 
+TEST_F(CanvasWindowControllerTest, TheQuitItemHasCtrlQOnlyInTheTaskBarModesWhenQuitIsAllowed)
+{
+    QAction* item = controller->menu()->actionNamed("quit");
+    ASSERT_TRUE(item);
+    const struct {
+        qint64 iconMode;
+        bool allowsQuit;
+        bool hasKey;
+    } cases[] = { { 0, true, false }, { 1, true, true }, { 2, true, true }, { 1, false, false }, { 2, false, false } };
+    for (const auto& c : cases) {
+        controller->preferences()->setIconMode(c.iconMode);
+        controller->preferences()->setAllowsQuit(c.allowsQuit);
+        controller->menu()->validate();
+        EXPECT_EQ(item->shortcut().isEmpty(), !c.hasKey) << c.iconMode << " " << c.allowsQuit;
+    }
+}
+
 TEST_F(CanvasWindowControllerTest, KnobDragsResizeThePanelAndAreRemembered)
 {
     importImage();

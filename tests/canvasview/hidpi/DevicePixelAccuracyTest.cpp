@@ -105,7 +105,7 @@ public:
         scrollArea->setAlignment(Qt::AlignCenter);
         view = new CanvasView(canvas);
         view->setDelegate(&controller);
-        controller.canvasView = view;
+        controller.setCanvasView(view);
         scrollArea->setWidget(view);
         horizontalRuler = new RulerView(&window);
         verticalRuler = new RulerView(&window);
