@@ -54,6 +54,12 @@ MeasurementLabel* MeasurementLabelLayer::addLabelForView(CanvasObjectView* view)
     return label;
 }
 
+void MeasurementLabelLayer::reserve(size_t more)
+{
+    m_labels.reserve(m_labels.size() + more);
+    m_labelsByGUID.reserve(m_labelsByGUID.size() + qsizetype(more));
+}
+
 void MeasurementLabelLayer::removeLabelForView(const CanvasObjectView* view)
 {
     const auto& object = view ? view->canvasObject() : nullptr;
