@@ -164,11 +164,22 @@ void MeasurementLabelLayer::_labelNeedsDisplay(const QRectF& before, const QRect
 
 void MeasurementLabelLayer::paint(QPainter& painter, const QRectF& dirtyRect) const
 {
+    // Tens of thousands of labels may be painted at once: the painter is
+    // readied for them all once, rather than saved, set and restored for
+    // each, and only a label that is popping in saves it.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QTransform base = painter.worldTransform();
     for (const MeasurementLabel* label : m_labels) {
         if (label->isHidden() || !CanvasLayout::intersects(label->paintedArea(), dirtyRect))
             continue;
-        label->paint(painter);
+        if (!label->_paintUnanimated(painter, base)) {
+            painter.setWorldTransform(base);
+            label->paint(painter);
+        }
     }
+    painter.restore();
 }
 
 MeasurementLabel* MeasurementLabelLayer::labelAtPoint(QPointF point) const
