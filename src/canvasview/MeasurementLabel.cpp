@@ -43,22 +43,26 @@ QFont unsmoothedFont(QFont font)
 }
 
 // The text of a label split where shaping cannot join glyphs (at the thin
-// spaces of a size text), so that a few shaped pieces serve every label.
-QStringList piecesOf(const QString& line)
+// spaces of a size text), so that a few shaped pieces serve every label;
+// each piece in turn, the whole line when it has no thin space, without
+// making a list of them.
+template<typename Visit>
+void forEachPieceOf(const QString& line, const Visit& visit)
 {
-    QStringList pieces;
+    static const QString thinSpace(QChar(0x2009));
     qsizetype start = 0;
-    for (qsizetype index = 0; index < line.size(); ++index) {
-        if (line[index] != QChar(0x2009))
-            continue;
+    for (qsizetype index = line.indexOf(thinSpace.front()); index >= 0; index = line.indexOf(thinSpace.front(), start)) {
         if (index > start)
-            pieces.push_back(line.mid(start, index - start));
-        pieces.push_back(line.mid(index, 1));
+            visit(line.mid(start, index - start));
+        visit(thinSpace);
         start = index + 1;
     }
-    if (start < line.size())
-        pieces.push_back(line.mid(start));
-    return pieces;
+    if (start == 0) {
+        if (!line.isEmpty())
+            visit(line);
+    } else if (start < line.size()) {
+        visit(line.mid(start));
+    }
 }
 
 struct ShapedPiece {
@@ -92,20 +96,19 @@ const ShapedPiece& shapedPiece(const QString& piece, const QFont& font)
 double shapedAdvance(const QString& line, const QFont& font)
 {
     double advance = 0;
-    for (const QString& piece : piecesOf(line))
-        advance += shapedPiece(piece, font).advance;
+    forEachPieceOf(line, [&](const QString& piece) { advance += shapedPiece(piece, font).advance; });
     return advance;
 }
 
 void drawShapedLine(QPainter& painter, const QString& line, const QFont& font, QPointF baselineOrigin)
 {
     double x = baselineOrigin.x();
-    for (const QString& piece : piecesOf(line)) {
+    forEachPieceOf(line, [&](const QString& piece) {
         const ShapedPiece& shaped = shapedPiece(piece, font);
         for (const QGlyphRun& run : shaped.runs)
             painter.drawGlyphRun(QPointF(x, baselineOrigin.y() - shaped.ascent), run);
         x += shaped.advance;
-    }
+    });
 }
 
 QPainterPath pillPath(const QSizeF& pill)
