@@ -26,7 +26,7 @@ void Layer::setFrame(const QRectF& frame)
     if (frame == m_frame)
         return;
     m_frame = frame;
-    emit needsDisplay();
+    _needsDisplay();
 }
 
 void Layer::setTransformScale(double scale)
@@ -34,7 +34,7 @@ void Layer::setTransformScale(double scale)
     if (scale == m_transformScale)
         return;
     m_transformScale = scale;
-    emit needsDisplay();
+    _needsDisplay();
 }
 
 void Layer::setOpacity(double opacity)
@@ -42,7 +42,7 @@ void Layer::setOpacity(double opacity)
     if (opacity == m_opacity)
         return;
     m_opacity = opacity;
-    emit needsDisplay();
+    _needsDisplay();
 }
 
 double Layer::_presentationValue(Property property, double modelValue) const
@@ -82,10 +82,10 @@ void Layer::addAnimation(QVariantAnimation* animation, const QString& key, Prope
     removeAnimationForKey(key);
     animation->setParent(this);
     m_animations.push_back({ key, property, animation });
-    connect(animation, &QVariantAnimation::valueChanged, this, &Layer::needsDisplay);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this] { _needsDisplay(); });
     connect(animation, &QAbstractAnimation::finished, this, [this, animation] { _removeAnimation(animation); });
     animation->start();
-    emit needsDisplay();
+    _needsDisplay();
 }
 
 QVariantAnimation* Layer::animationForKey(const QString& key) const
@@ -127,14 +127,28 @@ void Layer::_removeAnimation(QVariantAnimation* animation)
         animation->stop();
         animation->deleteLater();
     }
-    emit needsDisplay();
+    _needsDisplay();
     if (m_animations.empty())
-        emit animationsDidEnd();
+        _animationsDidEnd();
+}
+
+void Layer::_needsDisplay()
+{
+    if (m_observer)
+        m_observer->layerNeedsDisplay();
+    emit needsDisplay();
+}
+
+void Layer::_animationsDidEnd()
+{
+    if (m_observer)
+        m_observer->layerAnimationsDidEnd();
+    emit animationsDidEnd();
 }
 
 void Layer::setNeedsDisplay()
 {
-    emit needsDisplay();
+    _needsDisplay();
 }
 
 } // namespace tarvel

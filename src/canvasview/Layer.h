@@ -26,6 +26,19 @@ public:
         Opacity,
     };
 
+    // The one that draws the layer, told of what the signals tell before
+    // they are emitted and without a connection: a canvas may show tens of
+    // thousands of labels, each with a layer, and connecting each costs
+    // more than the rest of making it.
+    class Observer {
+    public:
+        virtual void layerNeedsDisplay() = 0;
+        virtual void layerAnimationsDidEnd() = 0;
+
+    protected:
+        ~Observer() = default;
+    };
+
     explicit Layer(QObject* parent = nullptr);
     ~Layer() override;
 
@@ -56,6 +69,10 @@ public:
     // Asks the view that draws the layer to draw it again.
     void setNeedsDisplay();
 
+    // Held weakly; null for none. The observer must outlive the layer or
+    // set none before it goes.
+    void setObserver(Observer* observer) { m_observer = observer; }
+
 signals:
     void needsDisplay();
     // The last running animation has finished or been removed.
@@ -69,12 +86,15 @@ private:
     };
 
     double _presentationValue(Property property, double modelValue) const;
+    void _needsDisplay();
+    void _animationsDidEnd();
     void _removeAnimation(QVariantAnimation* animation);
 
     QRectF m_frame;
     double m_transformScale = 1;
     double m_opacity = 1;
     std::vector<Animation> m_animations;
+    Observer* m_observer = nullptr;
 };
 
 } // namespace tarvel

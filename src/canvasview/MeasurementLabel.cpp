@@ -191,14 +191,13 @@ MeasurementLabel::MeasurementLabel(const QRectF& frame, QObject* parent)
     : QObject(parent)
     , m_frame(frame)
 {
-    connect(&m_sublayer, &Layer::needsDisplay, this, &MeasurementLabel::_setNeedsDisplay);
-    connect(&m_sublayer, &Layer::animationsDidEnd, this, &MeasurementLabel::_updateDrawingOutsets);
+    m_sublayer.setObserver(this);
     m_sublayer.setFrame(bounds());
 }
 
 MeasurementLabel::~MeasurementLabel()
 {
-    m_sublayer.disconnect(this);
+    m_sublayer.setObserver(nullptr);
     if (m_layer)
         m_layer->_labelWillGo(this);
 }

@@ -29,7 +29,7 @@ class MeasurementLabelLayer;
 // whatever draws it (the canvas view's label layer) paints it with paint()
 // and is told when its painted area needs drawing again. Presses on it are
 // routed by the canvas view to the owning view.
-class MeasurementLabel final : public QObject {
+class MeasurementLabel final : public QObject, private Layer::Observer {
     Q_OBJECT
 
 public:
@@ -101,6 +101,9 @@ private:
     // The text as of the last updateText(): layout and painting ask for it
     // of every label on every pass, and only updateText() changes it.
     const QString& _currentText() const;
+
+    void layerNeedsDisplay() override { _setNeedsDisplay(); }
+    void layerAnimationsDidEnd() override { _updateDrawingOutsets(); }
 
     void _drawLayer(QPainter& painter, const Layer& layer) const;
     // What paint() draws, for a painter the layer has readied for many
