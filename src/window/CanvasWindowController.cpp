@@ -1,6 +1,7 @@
 #include "window/CanvasWindowController.h"
 
 #include "analysis/Screenshot.h"
+#include "controls/ImageButton.h"
 #include "editor/CanvasEditor.h"
 #include "editor/KeyEventCharacters.h"
 #include "library/Library.h"
@@ -12,6 +13,7 @@
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
 #include "readout/CursorInfo.h"
+#include "tools/GrappleToolOptionsView.h"
 #include "tools/MagnificationManager.h"
 #include "tools/MoveTool.h"
 #include "tools/Toolbox.h"
@@ -23,8 +25,6 @@
 #include "window/CanvasWindowTransitions.h"
 #include "window/DebuggerEnvironment.h"
 #include "window/ExportPanel.h"
-#include "window/GrappleToolOptionsView.h"
-#include "window/ImageButton.h"
 #include "window/LibraryCollectionView.h"
 #include "window/ResponderChain.h"
 
