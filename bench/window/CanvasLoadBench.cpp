@@ -146,8 +146,11 @@ BENCHMARK(BM_ShowStoredCanvas)
     ->UseRealTime()
     ->Iterations(3);
 
-// The large canvases take seconds each, mostly in placing and painting tens
-// of thousands of labels squeezed into one fitted view; they run when
+// The large canvases take more than a second each: at 100,000 objects about
+// half a second paints the 63,000 labels squeezed into one fitted view
+// (mostly blending their glyphs), half a second places them (8 million
+// crossings of one line by another, and making their texts), and adding,
+// laying out and painting the object views most of the rest. They run when
 // TARVEL_BENCH_LARGE_CANVASES is 1.
 void registerLargeCanvases()
 {

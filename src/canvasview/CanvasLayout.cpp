@@ -213,6 +213,23 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
         }
     };
 
+    // The first step at which the label passes the line's end.
+    const Span line = alongAxis(lineFrame, vertical);
+    const double endEstimate = direction > 0 ? line.maximum - label.maximum : label.minimum - line.minimum;
+    long end = endEstimate < double(maximumLabelSteps) ? std::max(long(std::floor(endEstimate)) + 1, 1L)
+                                                       : long(maximumLabelSteps) + 1;
+    while (end > 1 && passesEnd(start, vertical, direction, lineFrame, end - 1))
+        --end;
+    while (end <= maximumLabelSteps && !passesEnd(start, vertical, direction, lineFrame, end))
+        ++end;
+
+    // Only the steps before the line's end and the search's last one
+    // matter; a view that blocks none of them (one behind the label, or
+    // beyond the end) is passed over on its edges' estimate, with a margin
+    // far above their rounding where the coordinates are moderate.
+    const double lastStep = double(std::min(end, long(maximumLabelSteps)));
+    const auto moderate = [](const Span& span) { return std::abs(span.minimum) < 1e9 && std::abs(span.maximum) < 1e9; };
+    const bool labelModerate = moderate(label);
     if (labelHasArea) {
         for (const QRectF& frame : candidateFrames) {
             if (!intersects(frame, lineFrame))
@@ -223,6 +240,12 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
             if (!(across.minimum < frameAcross.maximum && frameAcross.minimum < across.maximum))
                 continue;
             const Span span = alongAxis(frame, vertical);
+            if (labelModerate && moderate(span)) {
+                const double reaches = direction > 0 ? span.minimum - label.maximum : label.minimum - span.maximum;
+                const double leaves = direction > 0 ? span.maximum - label.minimum : label.maximum - span.minimum;
+                if (reaches > lastStep + 2 || leaves < -2)
+                    continue;
+            }
             // Blocked from when the label reaches the view until it has
             // left it; both edges only ever pass one way.
             long from, to;
@@ -244,16 +267,6 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
             break;
         }
     }
-
-    // The first step at which the label passes the line's end.
-    const Span line = alongAxis(lineFrame, vertical);
-    const double endEstimate = direction > 0 ? line.maximum - label.maximum : label.minimum - line.minimum;
-    long end = endEstimate < double(maximumLabelSteps) ? std::max(long(std::floor(endEstimate)) + 1, 1L)
-                                                       : long(maximumLabelSteps) + 1;
-    while (end > 1 && passesEnd(start, vertical, direction, lineFrame, end - 1))
-        --end;
-    while (end <= maximumLabelSteps && !passesEnd(start, vertical, direction, lineFrame, end))
-        ++end;
 
     if (free < maximumLabelSteps && free < end)
         return movedBy(free);
@@ -377,10 +390,16 @@ void CanvasLayout::FrameIndex::framesIntersecting(const QRectF& rect, std::vecto
     // in the order given without sorting.
     size_t firstWord = m_marks.size();
     size_t lastWord = 0;
+    // intersects(), with the query's edges and area checked once.
+    const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
+    const auto meets = [&](const QRectF& frame) {
+        return frame.width() > 0 && frame.height() > 0 && frame.left() < right && left < frame.right()
+            && frame.top() < bottom && top < frame.bottom();
+    };
     const auto consider = [&](int index) {
         const size_t word = size_t(index) / 64;
         const std::uint64_t bit = std::uint64_t(1) << (size_t(index) % 64);
-        if ((m_marks[word] & bit) || !intersects(m_frames[size_t(index)], rect))
+        if ((m_marks[word] & bit) || !meets(m_frames[size_t(index)]))
             return;
         m_marks[word] |= bit;
         firstWord = std::min(firstWord, word);

@@ -104,6 +104,13 @@ TEST(CanvasLayoutTest, LabelsAvoidLinesOfTheOtherOrientation)
         // little more of them below: the label stops at the line's top.
         { "no room above", { QRectF(0, 0, 400, 100), QRectF(0, 101, 400, 99) }, QRectF(90, 0, 24, 20) },
         { "no room below", { QRectF(0, 0, 400, 99), QRectF(0, 100, 400, 100) }, QRectF(90, 180, 24, 20) },
+        // Blocked for 89 steps down, then from the 89th on by a view at the
+        // line's end (lines far above send the label down): no gap before
+        // the end; and with the view a point shorter, a gap at the 89th.
+        { "blocked up to the end", { QRectF(0, 80, 400, 99), QRectF(0, 198.5, 400, 1.5), QRectF(0, 0, 400, 1), QRectF(0, 0, 400, 1) },
+            QRectF(90, 180, 24, 20) },
+        { "a gap a step before the end", { QRectF(0, 80, 400, 99), QRectF(0, 199.5, 400, 0.5), QRectF(0, 0, 400, 1), QRectF(0, 0, 400, 1) },
+            QRectF(90, 179, 24, 20) },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -160,6 +167,54 @@ TEST(CanvasLayoutTest, TheFastSearchAnswersLikeTheStepByStepOne)
         const QRectF fast = CanvasLayout::labelFrameForLine(vertical, line, start, candidates);
         const QRectF stepped = CanvasLayout::labelFrameForLineByStepping(vertical, line, start, candidates);
         ASSERT_EQ(fast, stepped);
+    }
+}
+
+// Crowded lines as a fitted view of a large canvas shows them (hundreds
+// crossing each line, in quarter points), long lines whose label walks past
+// the thousandth step, and coordinates far from the origin, where the
+// steps' arithmetic rounds.
+TEST(CanvasLayoutTest, TheFastSearchAnswersLikeTheStepByStepOneWhenCrowded)
+{
+    const struct {
+        const char* name;
+        double origin;
+        double quantum;
+        double lineLength;
+        int crossings;
+    } cases[] = {
+        { "crowded, quarter points", 0, 0.25, 130, 300 },
+        { "long lines", 0, 0.25, 4000, 120 },
+        { "far from the origin", 3e15, 1, 600, 60 },
+        { "odd fractions", 0.1, 0.1, 300, 200 },
+    };
+    QRandomGenerator random(1618);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        // A random multiple of the quantum between low and high.
+        const auto at = [&](double low, double high) {
+            return std::round((low + random.generateDouble() * (high - low)) / entry.quantum) * entry.quantum;
+        };
+        for (int round = 0; round < 200; ++round) {
+            const bool vertical = round % 2 == 0;
+            const double length = at(entry.lineLength / 2, entry.lineLength * 1.5);
+            const QPointF corner(entry.origin + at(0, 640), entry.origin + at(0, 400));
+            const QRectF line = vertical ? QRectF(corner, QSizeF(4.25, length)) : QRectF(corner, QSizeF(length, 4.25));
+            const QRectF start = CanvasLayout::centredLabelFrame(line, QSizeF(std::round(20 + random.bounded(40)), 18));
+            std::vector<QRectF> candidates;
+            for (int i = 0; i < entry.crossings; ++i) {
+                const double span = at(10, 130);
+                const double across = -at(0, span);
+                const double along = at(-length / 2, length * 1.5);
+                candidates.push_back(vertical ? QRectF(corner.x() + across, corner.y() + along, span, 4.25)
+                                              : QRectF(corner.x() + along, corner.y() + across, 4.25, span));
+            }
+            const QRectF fast = CanvasLayout::labelFrameForLine(vertical, line, start, candidates);
+            const QRectF stepped = CanvasLayout::labelFrameForLineByStepping(vertical, line, start, candidates);
+            // Exactly, not within QRectF's fuzzy comparison.
+            ASSERT_TRUE(fast.x() == stepped.x() && fast.y() == stepped.y() && fast.size() == stepped.size())
+                << round << ": " << fast.x() << " " << fast.y() << " against " << stepped.x() << " " << stepped.y();
+        }
     }
 }
 

@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tarvel_e2e import BLUE, RED, SCREEN_HEIGHT, SCREEN_WIDTH, WHITE, Session, check, main, wait_until  # noqa: E402
+from tarvel_e2e import BLUE, RED, SCREEN_HEIGHT, SCREEN_WIDTH, WHITE, Session, check, log_text, main, wait_until  # noqa: E402
 
 # The picture on the root window: a red and a blue block on white.
 RED_BLOCK = (250, 200, 100, 80)
@@ -50,15 +50,6 @@ def rgb_bytes(session, path, crop=None):
         command += ["-crop", "%dx%d+%d+%d" % (crop[2], crop[3], crop[0], crop[1]), "+repage"]
     return subprocess.run(command + ["-depth", "8", "-alpha", "off", "rgb:-"], capture_output=True, check=True,
                           env=session.env).stdout
-
-
-def log_text(session):
-    text = ""
-    for log in session.logs:
-        log.flush()
-        log.seek(0)
-        text += log.read()
-    return text
 
 
 def wait_for_capture_windows(session, count=1):

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tarvel_e2e import RED, Failure, Session, check, main, png_size, wait_until  # noqa: E402
+from tarvel_e2e import RED, Failure, Session, check, log_text, main, png_size, wait_until  # noqa: E402
 
 BUILD_DIR = os.environ.get("TARVEL_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("TARVEL_SOURCE_DIR", "")
@@ -187,15 +187,6 @@ def check_runs(prefix):
         session.check_logs()
     finally:
         session.close()
-
-
-def log_text(session):
-    text = ""
-    for log in session.logs:
-        log.flush()
-        log.seek(0)
-        text += log.read()
-    return text
 
 
 def temporary_folder(name):

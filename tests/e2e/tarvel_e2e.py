@@ -266,9 +266,7 @@ class Session:
                 self.stop(process)
             check(process.returncode == 0, "tarvel ended with status %d" % process.returncode)
         for log in self.logs:
-            log.flush()
-            log.seek(0)
-            text = log.read()
+            text = read_log(log)
             check("ERROR: AddressSanitizer" not in text and "runtime error:" not in text
                   and "ERROR: LeakSanitizer" not in text, "the sanitizers reported an error:\n" + text[-4000:])
 
@@ -346,6 +344,17 @@ class Session:
                 return None
             return (block[0] - RED_ORIGIN[0], block[1] - RED_ORIGIN[1])
         return wait_until(find, timeout, interval=0.3, what="the fixture at magnification 1 on the screen")
+
+
+def read_log(log):
+    log.flush()
+    log.seek(0)
+    return log.read()
+
+
+def log_text(session):
+    """All that the session's programs wrote to their logs so far."""
+    return "".join(read_log(log) for log in session.logs)
 
 
 def phase_stamps(session, log_index=None):
