@@ -6,9 +6,6 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <utility>
-#include <vector>
-
 class QWidget;
 
 namespace tarvel {
