@@ -355,9 +355,11 @@ CanvasLayout::FrameIndex::FrameIndex(std::vector<QRectF> frames)
     std::vector<int> next(m_cellStarts.begin(), m_cellStarts.end() - 1);
     for (size_t index = 0; index < m_frames.size(); ++index) {
         const CellRange& range = ranges[index];
+        const QRectF& frame = m_frames[index];
+        const Entry entry { frame.left(), frame.right(), frame.top(), frame.bottom(), int(index) };
         for (int row = range.top; row <= range.bottom; ++row) {
             for (int column = range.left; column <= range.right; ++column)
-                m_entries[size_t(next[size_t(row) * size_t(m_columns) + size_t(column)]++)] = int(index);
+                m_entries[size_t(next[size_t(row) * size_t(m_columns) + size_t(column)]++)] = entry;
         }
     }
 }
@@ -396,23 +398,29 @@ void CanvasLayout::FrameIndex::framesIntersecting(const QRectF& rect, std::vecto
         return frame.width() > 0 && frame.height() > 0 && frame.left() < right && left < frame.right()
             && frame.top() < bottom && top < frame.bottom();
     };
-    const auto consider = [&](int index) {
+    const auto mark = [&](int index) {
         const size_t word = size_t(index) / 64;
-        const std::uint64_t bit = std::uint64_t(1) << (size_t(index) % 64);
-        if ((m_marks[word] & bit) || !meets(m_frames[size_t(index)]))
-            return;
-        m_marks[word] |= bit;
+        m_marks[word] |= std::uint64_t(1) << (size_t(index) % 64);
         firstWord = std::min(firstWord, word);
         lastWord = std::max(lastWord, word);
     };
-    for (const int index : m_everywhere)
-        consider(index);
+    for (const int index : m_everywhere) {
+        if (meets(m_frames[size_t(index)]))
+            mark(index);
+    }
+    // The frames in the grid all have an area (the index leaves out those
+    // without), so meeting the query is their edges' four tests; one met
+    // in several cells is marked again, which changes nothing.
     const CellRange range = _cellsOf(rect);
     for (int row = range.top; row <= range.bottom; ++row) {
         for (int column = range.left; column <= range.right; ++column) {
             const size_t cellIndex = size_t(row) * size_t(m_columns) + size_t(column);
-            for (int entry = m_cellStarts[cellIndex]; entry < m_cellStarts[cellIndex + 1]; ++entry)
-                consider(m_entries[size_t(entry)]);
+            const Entry* entry = m_entries.data() + m_cellStarts[cellIndex];
+            const Entry* const last = m_entries.data() + m_cellStarts[cellIndex + 1];
+            for (; entry != last; ++entry) {
+                if (entry->left < right && left < entry->right && entry->top < bottom && top < entry->bottom)
+                    mark(entry->index);
+            }
         }
     }
     for (size_t word = firstWord; word <= lastWord && word < m_marks.size(); ++word) {

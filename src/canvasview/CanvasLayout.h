@@ -72,11 +72,16 @@ public:
         double m_cellSize = 1;
         int m_columns = 0;
         int m_rows = 0;
-        // The frames of each cell (indexes into m_frames), cell by cell:
-        // those of cell c are m_entries[m_cellStarts[c]] up to
-        // m_entries[m_cellStarts[c + 1]].
+        // A frame in a cell: its index into m_frames and its edges, so that
+        // a query reads a cell's frames one after another in memory.
+        struct Entry {
+            double left, right, top, bottom;
+            int index;
+        };
+        // The frames of each cell, cell by cell: those of cell c are
+        // m_entries[m_cellStarts[c]] up to m_entries[m_cellStarts[c + 1]].
         std::vector<int> m_cellStarts;
-        std::vector<int> m_entries;
+        std::vector<Entry> m_entries;
         // Frames too large or too strange for the grid; always tested.
         std::vector<int> m_everywhere;
         // One bit a frame: those the current query found. All clear

@@ -35,6 +35,8 @@ void CanvasObjectViews::addViewsForObjects(const std::vector<std::shared_ptr<Can
     if (!m_canvasView)
         return;
     std::vector<CanvasObjectView*> views;
+    views.reserve(objects.size());
+    m_GUIDToViewMap.reserve(m_GUIDToViewMap.size() + qsizetype(objects.size()));
     for (const auto& object : objects) {
         if (CanvasObjectView* view = _makeView(object))
             views.push_back(view);

@@ -314,7 +314,11 @@ void CanvasView::addCanvasObjectView(CanvasObjectView* view)
 // not once for each.
 void CanvasView::addCanvasObjectViews(const std::vector<CanvasObjectView*>& views)
 {
-    std::unordered_set<CanvasObjectView*> present(m_canvasObjectViews.begin(), m_canvasObjectViews.end());
+    std::unordered_set<CanvasObjectView*> present;
+    present.reserve(m_canvasObjectViews.size() + views.size());
+    present.insert(m_canvasObjectViews.begin(), m_canvasObjectViews.end());
+    m_canvasObjectViews.reserve(m_canvasObjectViews.size() + views.size());
+    m_labelLayer->reserve(views.size());
     bool added = false;
     for (CanvasObjectView* view : views) {
         if (!view || !present.insert(view).second)

@@ -173,11 +173,13 @@ void fillPill(QPainter& painter, const QSizeF& pill)
         return;
     }
     const QImage& sprite = pillSprite(pill, ratio, QPointF(phaseX, phaseY));
-    // The sprite's pixels go one to one onto device pixels.
-    painter.save();
-    painter.setWorldTransform(QTransform::fromTranslate(x, y) * device.inverted() * painter.worldTransform());
+    // The sprite's pixels go one to one onto device pixels. Only the
+    // transform changes, so it alone is put back: saving the whole state
+    // costs more than drawing the sprite.
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform::fromTranslate(x, y) * device.inverted() * world);
     painter.drawImage(QPointF(0, 0), sprite);
-    painter.restore();
+    painter.setWorldTransform(world);
 }
 
 } // namespace
@@ -376,6 +378,22 @@ void MeasurementLabel::paint(QPainter& painter) const
     painter.translate(m_frame.topLeft());
     _drawLayer(painter, m_sublayer);
     painter.restore();
+}
+
+bool MeasurementLabel::_paintUnanimated(QPainter& painter, const QTransform& base) const
+{
+    if (m_sublayer.hasAnimations())
+        return false;
+    // As paint() moves the painter to the frame; the layer's transform and
+    // opacity are then the identity and one.
+    QTransform transform = base;
+    transform.translate(m_frame.x(), m_frame.y());
+    painter.setWorldTransform(transform);
+    const QString& currentText = _currentText();
+    fillPill(painter, _pillSize(currentText));
+    if (!currentText.isEmpty())
+        _drawText(painter, currentText, textOrigin);
+    return true;
 }
 
 void MeasurementLabel::_drawLayer(QPainter& painter, const Layer& layer) const

@@ -103,6 +103,11 @@ private:
     const QString& _currentText() const;
 
     void _drawLayer(QPainter& painter, const Layer& layer) const;
+    // What paint() draws, for a painter the layer has readied for many
+    // labels (antialiased shapes and text, in base's coordinates), with no
+    // state saved and restored: false, drawing nothing, while an animation
+    // is under way. The painter's transform and pen are left changed.
+    bool _paintUnanimated(QPainter& painter, const QTransform& base) const;
     void _drawText(QPainter& painter, const QString& text, const QPointF& origin) const;
     void _updateDrawingOutsets();
     // Tells the layer that draws the label that the area it painted, and

@@ -54,6 +54,12 @@ MeasurementLabel* MeasurementLabelLayer::addLabelForView(CanvasObjectView* view)
     return label;
 }
 
+void MeasurementLabelLayer::reserve(size_t more)
+{
+    m_labels.reserve(m_labels.size() + more);
+    m_labelsByGUID.reserve(m_labelsByGUID.size() + qsizetype(more));
+}
+
 void MeasurementLabelLayer::removeLabelForView(const CanvasObjectView* view)
 {
     const auto& object = view ? view->canvasObject() : nullptr;
@@ -158,11 +164,22 @@ void MeasurementLabelLayer::_labelNeedsDisplay(const QRectF& before, const QRect
 
 void MeasurementLabelLayer::paint(QPainter& painter, const QRectF& dirtyRect) const
 {
+    // Tens of thousands of labels may be painted at once: the painter is
+    // readied for them all once, rather than saved, set and restored for
+    // each, and only a label that is popping in saves it.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QTransform base = painter.worldTransform();
     for (const MeasurementLabel* label : m_labels) {
         if (label->isHidden() || !CanvasLayout::intersects(label->paintedArea(), dirtyRect))
             continue;
-        label->paint(painter);
+        if (!label->_paintUnanimated(painter, base)) {
+            painter.setWorldTransform(base);
+            label->paint(painter);
+        }
     }
+    painter.restore();
 }
 
 MeasurementLabel* MeasurementLabelLayer::labelAtPoint(QPointF point) const

@@ -33,6 +33,8 @@ public:
     // Makes the label of the view when its style shows one: a zero frame,
     // hidden as the view says, found under its object's GUID.
     MeasurementLabel* addLabelForView(CanvasObjectView* view);
+    // Room for this many more labels, when views come in bulk.
+    void reserve(size_t more);
     // The label under the view's object's GUID goes; it is released once
     // control returns to the event loop.
     void removeLabelForView(const CanvasObjectView* view);

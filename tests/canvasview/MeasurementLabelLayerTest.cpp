@@ -223,5 +223,67 @@ TEST_F(MeasurementLabelLayerTest, PaintsEachShownLabelWhereItLiesOnly)
     }
 }
 
+
+// The layer readies the painter once for all its labels; what it paints is
+// pixel for pixel what each label paints alone, in order, over a crowd of
+// labels at fractions of a pixel, one of them popping in and one hidden,
+// and within a dirty area that cuts some of them.
+TEST_F(MeasurementLabelLayerTest, PaintsACrowdAsEachLabelPaintedAloneDoes)
+{
+    for (int index = 0; index < 240; ++index) {
+        const double x = (index * 37) % 220 + (index % 7) * 0.125;
+        const double y = (index * 53) % 150 + (index % 5) * 0.3;
+        switch (index % 3) {
+        case 0: {
+            auto rectangle = Rectangle::rectangle();
+            rectangle->setRect(QRectF(0, 0, 10 + index % 90, 8 + index % 40));
+            add(rectangle, QRectF(x, y, 10 + index % 90, 8 + index % 40));
+            break;
+        }
+        default: {
+            const bool vertical = index % 2 == 0;
+            auto crossing = line(vertical);
+            add(crossing, vertical ? QRectF(x, y, 1, 40 + index % 70) : QRectF(x, y, 40 + index % 70, 1));
+            break;
+        }
+        }
+    }
+    layer.layout(stacked());
+    layer.labels()[17]->hide();
+    layer.labels()[40]->doPopInAnimationWithDuration(10);
+    ASSERT_TRUE(layer.labels()[40]->sublayer().hasAnimations());
+
+    const auto background = [](double ratio) {
+        QImage image(QSize(260, 200) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor(x % 256, y % 256, (x + y) % 256));
+        }
+        return image;
+    };
+    for (const double ratio : { 1.0, 1.5, 2.0 }) {
+        for (const QRectF& dirty : { QRectF(0, 0, 260, 200), QRectF(33.5, 21, 120, 70) }) {
+            QImage together = background(ratio);
+            {
+                QPainter painter(&together);
+                painter.setClipRect(dirty);
+                layer.paint(painter, dirty);
+            }
+            QImage alone = background(ratio);
+            {
+                QPainter painter(&alone);
+                painter.setClipRect(dirty);
+                for (const MeasurementLabel* label : layer.labels()) {
+                    if (!label->isHidden() && CanvasLayout::intersects(label->paintedArea(), dirty))
+                        label->paint(painter);
+                }
+            }
+            test::keepScreenshot(together, QString("label-layer-crowd-scale%1").arg(ratio));
+            EXPECT_EQ(together, alone) << ratio << " " << dirty.x();
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvel
