@@ -8,7 +8,8 @@ namespace tarvel {
 
 // The artwork of the dark controls, by resource name: "RadioNormal",
 // "RadioSelected", "RadioHighlighted", "SliderKnobNormal",
-// "SliderKnobHighlighted", "SliderWell". Each is read once and shared.
+// "SliderKnobHighlighted", "SliderWell", "HelpButtonNormal",
+// "HelpButtonPressed". Each is read once and shared.
 class ControlImages final {
 public:
     ControlImages() = delete;

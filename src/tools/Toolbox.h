@@ -23,7 +23,7 @@ class RectangleTool;
 class UserDefaults;
 class ZoomTool;
 
-// The seven tools and the one that is selected. The tools' settings and the
+// The registered tools and the one that is selected. The tools' settings and the
 // selected tool's name are kept in the user defaults under "tools" and
 // written at every change of the selection.
 class Toolbox final : public QObject {

@@ -55,25 +55,25 @@ struct CommandInvocation {
 struct CanvasCommand {
     // "copy", "toggleGuides"; tools are "tool:NAME", scales "scale:N",
     // magnifications "zoomTo:N".
-    QByteArray name;
+    QByteArray name {};
     CommandMenu menu = CommandMenu::None;
     // The menu item's title; a separator comes before it when startsGroup.
-    QString title;
+    QString title {};
     bool startsGroup = false;
     // The first is shown in the menu; every one of them runs the command.
-    std::vector<KeyEquivalent> keys;
+    std::vector<KeyEquivalent> keys {};
     CommandRouting routing = CommandRouting::Window;
     // The menu item's "tag" property (the magnification of "zoomTo:N").
-    QVariant tag;
+    QVariant tag {};
     // True when the key was consumed; a key of a handler that answers false
     // is passed on. Null for the commands the responder chain or the menu
     // shortcut carry out elsewhere.
-    std::function<bool(CanvasWindowController&, const CommandInvocation&)> handler;
+    std::function<bool(CanvasWindowController&, const CommandInvocation&)> handler {};
     // Menu validation: the item's check mark and enabled state, and its
     // title where it says what the command will do. Null for none.
-    std::function<bool(const CanvasWindowController&)> checked;
-    std::function<bool(const CanvasWindowController&)> enabled;
-    std::function<QString(const CanvasWindowController&)> dynamicTitle;
+    std::function<bool(const CanvasWindowController&)> checked {};
+    std::function<bool(const CanvasWindowController&)> enabled {};
+    std::function<QString(const CanvasWindowController&)> dynamicTitle {};
 };
 
 // Every command of the canvas window in one table: the menus are made from

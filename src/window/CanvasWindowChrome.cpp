@@ -9,14 +9,17 @@
 #include "platform/UserDefaults.h"
 #include "controls/BlackScroller.h"
 #include "controls/BlackSegmentedControl.h"
+#include "controls/ImageButton.h"
 #include "settings/MeasurementText.h"
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
 #include "tools/GrappleTool.h"
+#include "tools/GrappleToolOptionsView.h"
 #include "tools/MagnificationManager.h"
 #include "tools/ToolRegistry.h"
 #include "tools/Toolbox.h"
 #include "tools/ZoomTool.h"
+#include "tools/ZoomToolOptionsView.h"
 #include "window/BottomShadowView.h"
 #include "window/CanvasBottomView.h"
 #include "window/CanvasTopBarView.h"
@@ -30,17 +33,15 @@
 #include "window/ControllerResources.h"
 #include "window/DebuggerEnvironment.h"
 #include "window/GrappleHelpPopover.h"
-#include "window/GrappleToolOptionsView.h"
-#include "window/ImageButton.h"
 #include "window/LibraryCollectionView.h"
 #include "window/OverlayPanelGeometry.h"
 #include "window/PendingResizeEvents.h"
 #include "window/ScrollView.h"
 #include "window/ShadowView.h"
 #include "window/StoredWindowFrame.h"
+#include "window/ToolInspectorView.h"
 #include "window/WindowImages.h"
 #include "window/WindowResizerKnob.h"
-#include "window/ZoomToolOptionsView.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -68,17 +69,6 @@ QWidget* plainDocumentView()
     return view;
 }
 
-// The inspector's view of each tool that has settings to show; null for the
-// others. A new tool with options adds its view here.
-QWidget* makeOptionsView(Tool& tool, MagnificationManager& magnificationManager)
-{
-    if (auto* grapple = qobject_cast<GrappleTool*>(&tool))
-        return new GrappleToolOptionsView(grapple);
-    if (auto* zoom = qobject_cast<ZoomTool*>(&tool))
-        return new ZoomToolOptionsView(zoom, &magnificationManager);
-    return nullptr;
-}
-
 } // namespace
 
 CanvasWindowChrome::CanvasWindowChrome(Toolbox& toolbox, MagnificationManager& magnificationManager, Preferences& preferences,
@@ -100,10 +90,6 @@ CanvasWindowChrome::~CanvasWindowChrome()
     delete m_canvasWindow.data();
     delete m_topView.data();
     delete m_bottomView.data();
-    for (const auto& [tool, view] : m_optionsViews) {
-        if (view && !view->parentWidget())
-            delete view.data();
-    }
 }
 
 // The window description: the views the window is assembled from. They
@@ -152,15 +138,9 @@ void CanvasWindowChrome::_buildViews(RulerViewDelegate* rulerDelegate)
         [this](int segment) { m_preferences.setScaleMode(segment == 3 ? 0 : segment + 1); });
     m_scalePicker = scalePicker;
 
-    auto* inspector = new QWidget;
-    inspector->setFocusPolicy(Qt::NoFocus);
+    auto* inspector = new ToolInspectorView(m_toolbox.allTools(), ToolOptionsContext { m_magnificationManager });
     inspector->resize(int(inspectorWidth), int(pickerHeight));
     m_inspectorContainer = inspector;
-
-    for (Tool* tool : m_toolbox.allTools()) {
-        if (QWidget* options = makeOptionsView(*tool, m_magnificationManager))
-            m_optionsViews.emplace_back(tool, options);
-    }
 
     auto* menuButton = new ImageButton(VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerMenuButton.svg"))),
         VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerMenuButtonPressed.svg"))));
@@ -359,22 +339,8 @@ void CanvasWindowChrome::showSelectedTool(int index, const Tool* tool)
 {
     if (m_toolPicker)
         m_toolPicker->setSelectedSegment(index);
-    if (!m_inspectorContainer)
-        return;
-    QWidget* options = _optionsViewOfTool(tool);
-    if (options && options->parentWidget() == m_inspectorContainer)
-        return;
-    for (const auto& [owner, view] : m_optionsViews) {
-        if (view && view != options && view->parentWidget() == m_inspectorContainer) {
-            view->hide();
-            view->setParent(nullptr);
-        }
-    }
-    if (!options)
-        return;
-    options->setParent(m_inspectorContainer);
-    options->setGeometry(m_inspectorContainer->rect());
-    options->show();
+    if (m_inspectorContainer)
+        m_inspectorContainer->showOptionsOfTool(tool);
 }
 
 void CanvasWindowChrome::showGrappleHelp(QWidget* anchor)
@@ -473,15 +439,6 @@ void CanvasWindowChrome::fitMagnification(const Canvas* canvas, const CanvasView
 
 // MARK: - Views
 
-QWidget* CanvasWindowChrome::_optionsViewOfTool(const Tool* tool) const
-{
-    for (const auto& [owner, view] : m_optionsViews) {
-        if (owner == tool)
-            return view.data();
-    }
-    return nullptr;
-}
-
 CanvasWindow* CanvasWindowChrome::canvasWindow() const
 {
     return m_canvasWindow.data();
@@ -527,7 +484,7 @@ BlackSegmentedControl* CanvasWindowChrome::toolPicker() const
     return m_toolPicker.data();
 }
 
-QWidget* CanvasWindowChrome::inspectorContainer() const
+ToolInspectorView* CanvasWindowChrome::inspectorContainer() const
 {
     return m_inspectorContainer.data();
 }
@@ -569,12 +526,12 @@ LibraryCollectionView* CanvasWindowChrome::libraryCollectionView() const
 
 GrappleToolOptionsView* CanvasWindowChrome::grappleToolView() const
 {
-    return qobject_cast<GrappleToolOptionsView*>(_optionsViewOfTool(m_toolbox.grappleTool()));
+    return m_inspectorContainer ? qobject_cast<GrappleToolOptionsView*>(m_inspectorContainer->optionsViewOfTool(m_toolbox.grappleTool())) : nullptr;
 }
 
 ZoomToolOptionsView* CanvasWindowChrome::zoomToolView() const
 {
-    return qobject_cast<ZoomToolOptionsView*>(_optionsViewOfTool(m_toolbox.zoomTool()));
+    return m_inspectorContainer ? qobject_cast<ZoomToolOptionsView*>(m_inspectorContainer->optionsViewOfTool(m_toolbox.zoomTool())) : nullptr;
 }
 
 // MARK: - Resizer knob

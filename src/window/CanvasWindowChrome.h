@@ -6,9 +6,6 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <utility>
-#include <vector>
-
 class QWidget;
 
 namespace tarvel {
@@ -37,6 +34,7 @@ class RulerViewDelegate;
 class ScrollView;
 class ShadowView;
 class Tool;
+class ToolInspectorView;
 class Toolbox;
 class UserDefaults;
 class WindowResizerKnob;
@@ -104,7 +102,7 @@ public:
     CanvasTopBarView* topView() const;
     CanvasBottomView* bottomView() const;
     BlackSegmentedControl* toolPicker() const;
-    QWidget* inspectorContainer() const;
+    ToolInspectorView* inspectorContainer() const;
     BlackSegmentedControl* scalePicker() const;
     ImageButton* menuButton() const;
     ScrollView* canvasScrollView() const;
@@ -124,7 +122,6 @@ private:
     void _buildViews(RulerViewDelegate* rulerDelegate);
     void _detachReusableViews();
     void _layoutPanelContents();
-    QWidget* _optionsViewOfTool(const Tool* tool) const;
 
     Toolbox& m_toolbox;
     MagnificationManager& m_magnificationManager;
@@ -146,7 +143,7 @@ private:
     QPointer<CanvasTopBarView> m_topView;
     QPointer<CanvasBottomView> m_bottomView;
     QPointer<BlackSegmentedControl> m_toolPicker;
-    QPointer<QWidget> m_inspectorContainer;
+    QPointer<ToolInspectorView> m_inspectorContainer;
     QPointer<BlackSegmentedControl> m_scalePicker;
     QPointer<ImageButton> m_menuButton;
     QPointer<ScrollView> m_canvasScrollView;
@@ -155,9 +152,6 @@ private:
     QPointer<WindowResizerKnob> m_resizerKnob;
     QPointer<LibraryCollectionView> m_libraryCollectionView;
     QPointer<BottomShadowView> m_bottomShadow;
-    // The tools' options views, shown in the inspector while their tool is
-    // selected.
-    std::vector<std::pair<const Tool*, QPointer<QWidget>>> m_optionsViews;
     QPointer<CaptureUnavailableView> m_captureUnavailableView;
 };
 

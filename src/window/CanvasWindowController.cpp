@@ -1,8 +1,8 @@
 #include "window/CanvasWindowController.h"
 
 #include "analysis/Screenshot.h"
+#include "controls/ImageButton.h"
 #include "editor/CanvasEditor.h"
-#include "editor/KeyEventCharacters.h"
 #include "library/Library.h"
 #include "library/LibraryItem.h"
 #include "model/Canvas.h"
@@ -12,19 +12,18 @@
 #include "settings/Preferences.h"
 #include "system/ScreenGeometry.h"
 #include "readout/CursorInfo.h"
+#include "tools/GrappleToolOptionsView.h"
 #include "tools/MagnificationManager.h"
 #include "tools/MoveTool.h"
 #include "tools/Toolbox.h"
-#include "window/CanvasCommands.h"
 #include "window/CanvasTopBarView.h"
 #include "window/CanvasWindow.h"
 #include "window/CanvasWindowChrome.h"
+#include "window/CanvasWindowKeys.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowTransitions.h"
 #include "window/DebuggerEnvironment.h"
 #include "window/ExportPanel.h"
-#include "window/GrappleToolOptionsView.h"
-#include "window/ImageButton.h"
 #include "window/LibraryCollectionView.h"
 #include "window/ResponderChain.h"
 
@@ -42,12 +41,6 @@ namespace {
 void beep()
 {
     QApplication::beep();
-}
-
-bool isModifierKey(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-        || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
 }
 
 } // namespace
@@ -409,30 +402,12 @@ void CanvasWindowController::contentViewClickedWithEvent(ContentView* view, QMou
 
 bool CanvasWindowController::keyDown(QKeyEvent* event)
 {
-    if (!event)
-        return false;
-    const char16_t character = KeyEventCharacters::characterIgnoringModifiers(event);
-    const CanvasCommand* command
-        = CanvasCommands::commandForKey(character, KeyEventCharacters::modifierSet(event), CommandRouting::Window);
-    if (!command || !command->handler)
-        return false;
-    return command->handler(*this, CommandInvocation { event, character, nullptr });
+    return CanvasWindowKeys::keyDown(*this, event);
 }
 
 bool CanvasWindowController::keyUp(QKeyEvent* event)
 {
-    if (!event)
-        return false;
-    // Only the temporary hand's key has a release of its own.
-    const CanvasCommand* command = CanvasCommands::commandForKey(
-        KeyEventCharacters::characterIgnoringModifiers(event), KeyEventCharacters::modifierSet(event), CommandRouting::Window);
-    if (!command || command->name != "temporaryHand")
-        return false;
-    // X11 repeats a held key as release and press pairs; only the real
-    // release ends the temporary hand.
-    if (!event->isAutoRepeat())
-        m_toolbox->endTemporaryHand();
-    return true;
+    return CanvasWindowKeys::keyUp(*this, event);
 }
 
 void CanvasWindowController::flagsChanged(QKeyEvent* event)
@@ -583,31 +558,9 @@ bool CanvasWindowController::eventFilter(QObject* watched, QEvent* event)
     // Compared as plain objects: a watched widget may be half destroyed.
     if (watched == m_watchedWindow.data()) {
         switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (isModifierKey(key->key())) {
-                flagsChanged(key);
-                return false;
-            }
-            // Escape and Ctrl+W are the window's own requests.
-            const Qt::KeyboardModifiers modifiers = KeyEventCharacters::modifierSet(key);
-            if ((key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
-                || (key->key() == Qt::Key_W && modifiers == Qt::ControlModifier))
-                return false;
-            if (keyDown(key)) {
-                key->accept();
-                return true;
-            }
-            return false;
-        }
-        case QEvent::KeyRelease: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (isModifierKey(key->key())) {
-                flagsChanged(key);
-                return false;
-            }
-            return keyUp(key);
-        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return CanvasWindowKeys::windowKeyEvent(*this, static_cast<QKeyEvent*>(event));
         case QEvent::Hide:
             if (!event->spontaneous())
                 _handleWindowHiddenBehindOurBack();

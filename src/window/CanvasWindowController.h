@@ -40,8 +40,6 @@ class CanvasWindowMenu;
 class CanvasWindowRootView;
 class CanvasWindowTransitions;
 class ContentView;
-class GrappleToolOptionsView;
-class ImageButton;
 class Library;
 class LibraryCollectionView;
 class LibraryItem;
@@ -56,7 +54,6 @@ class ShadowView;
 class Toolbox;
 class UserDefaults;
 class WindowResizerKnob;
-class ZoomToolOptionsView;
 
 // The hub of the canvas window, the one window in which a library item (a
 // stored capture) is shown and measured, in overlay or windowed mode. It

@@ -6,7 +6,7 @@ namespace tarvel {
 
 // The canvas window controller's own resources, under the "/window" prefix
 // with names of their own: the grapple help text and the artwork of the
-// menu and help buttons.
+// menu button.
 class ControllerResources final {
 public:
     ControllerResources() = delete;

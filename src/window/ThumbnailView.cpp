@@ -1,7 +1,7 @@
 #include "window/ThumbnailView.h"
 
+#include "controls/ImageButton.h"
 #include "library/LibraryItem.h"
-#include "window/ImageButton.h"
 #include "window/ThumbnailImageView.h"
 #include "window/ThumbnailMaker.h"
 #include "window/WindowImages.h"

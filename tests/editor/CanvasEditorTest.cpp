@@ -53,8 +53,9 @@ TEST(CanvasEditorTest, AGuideDroppedOnTheCanvasSelectsTheMoveTool)
             << entry.dropX;
         EXPECT_EQ(shown.toolbox().selectedToolName(), entry.staysAndSelectsMove ? QStringLiteral("move") : QStringLiteral("rectangle"))
             << entry.dropX;
-        if (entry.staysAndSelectsMove)
+        if (entry.staysAndSelectsMove) {
             EXPECT_EQ(guide->offset(), entry.dropX);
+        }
     }
 }
 

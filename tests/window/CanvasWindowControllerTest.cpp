@@ -14,14 +14,17 @@
 #include "model/Marquee.h"
 #include "model/Rectangle.h"
 #include "platform/UndoManager.h"
+#include "tools/GrappleToolOptionsView.h"
 #include "tools/MagnificationManager.h"
 #include "tools/Tool.h"
 #include "tools/Toolbox.h"
+#include "tools/ZoomToolOptionsView.h"
 #include "window/CanvasWindow.h"
 #include "window/CanvasWindowChrome.h"
 #include "window/CaptureUnavailableView.h"
 #include "window/CanvasWindowMenu.h"
 #include "window/CanvasWindowTransitions.h"
+#include "window/ToolInspectorView.h"
 #include "window/ContentView.h"
 #include "window/LibraryCollectionView.h"
 #include "window/ScrollView.h"
@@ -225,6 +228,31 @@ TEST_F(CanvasWindowControllerTest, LettersSelectToolsOnlyWithoutModifiers)
     EXPECT_EQ(controller->toolbox()->selectedToolName(), QStringLiteral("zoom"));
     // The tool picker follows.
     EXPECT_EQ(controller->chrome()->toolPicker()->selectedSegment(), 6);
+}
+
+TEST_F(CanvasWindowControllerTest, TheInspectorShowsTheSelectedToolsOptionsAlone)
+{
+    importImage();
+    CanvasWindowChrome* chrome = controller->chrome();
+    QWidget* inspector = chrome->inspectorContainer();
+    QWidget* grapple = chrome->grappleToolView();
+    QWidget* zoom = chrome->zoomToolView();
+    ASSERT_NE(grapple, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    const struct {
+        int key;
+        QWidget* shown;
+    } cases[] = { { Qt::Key_G, grapple }, { Qt::Key_Z, zoom }, { Qt::Key_V, nullptr }, { Qt::Key_Z, zoom },
+        { Qt::Key_L, nullptr }, { Qt::Key_G, grapple } };
+    for (const auto& entry : cases) {
+        EXPECT_TRUE(key(entry.key));
+        for (QWidget* options : { grapple, zoom }) {
+            EXPECT_EQ(options->parentWidget(), inspector);
+            EXPECT_EQ(options->isVisibleTo(inspector), options == entry.shown) << controller->toolbox()->selectedToolName().toStdString();
+        }
+        if (entry.shown)
+            EXPECT_EQ(entry.shown->geometry(), inspector->rect());
+    }
 }
 
 TEST_F(CanvasWindowControllerTest, DigitsChooseTheScaleAndWithCtrlTheMagnification)

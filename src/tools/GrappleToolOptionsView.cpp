@@ -1,9 +1,9 @@
-#include "window/GrappleToolOptionsView.h"
+#include "tools/GrappleToolOptionsView.h"
 
 #include "controls/BlackButton.h"
+#include "controls/ControlImages.h"
+#include "controls/ImageButton.h"
 #include "tools/GrappleTool.h"
-#include "window/ControllerResources.h"
-#include "window/ImageButton.h"
 
 namespace tarvel {
 
@@ -25,8 +25,8 @@ GrappleToolOptionsView::GrappleToolOptionsView(GrappleTool* grappleTool, QWidget
     m_horizontalButton = new BlackButton(BlackButton::Type::Radio, tr("Horizontal"), this);
     m_verticalButton->setToolTip(tr("Measure up and down (hold Alt for across)"));
     m_horizontalButton->setToolTip(tr("Measure across (hold Alt for up and down)"));
-    m_helpButton = new ImageButton(VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerHelpButton.svg"))),
-        VectorImage::fromSvgFile(ControllerResources::path(QStringLiteral("ControllerHelpButtonPressed.svg"))), this);
+    m_helpButton = new ImageButton(ControlImages::imageNamed(QStringLiteral("HelpButtonNormal")),
+        ControlImages::imageNamed(QStringLiteral("HelpButtonPressed")), this);
     m_helpButton->setToolTip(tr("How the grapple works"));
     for (QWidget* control : { static_cast<QWidget*>(m_verticalButton), static_cast<QWidget*>(m_horizontalButton),
              static_cast<QWidget*>(m_helpButton) })

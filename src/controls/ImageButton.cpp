@@ -1,4 +1,4 @@
-#include "window/ImageButton.h"
+#include "controls/ImageButton.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "window/ZoomToolOptionsView.h"
+#include "tools/ZoomToolOptionsView.h"
 
 #include "style/DarkStyle.h"
 #include "controls/BlackButton.h"
