@@ -147,11 +147,13 @@ BENCHMARK(BM_ShowStoredCanvas)
     ->Iterations(3);
 
 // The large canvases take more than a second each: at 100,000 objects about
-// half a second paints the 63,000 labels squeezed into one fitted view
-// (mostly blending their glyphs), half a second places them (8 million
-// crossings of one line by another, and making their texts), and adding,
-// laying out and painting the object views most of the rest. They run when
-// TARVEL_BENCH_LARGE_CANVASES is 1.
+// 0.4 s paints the 63,000 labels squeezed into one fitted view (mostly
+// blending their glyphs, a third of it their pills), half a second places
+// them (8 million crossings of one line by another, and making their
+// texts), and adding, laying out and painting the object views most of the
+// rest. The labels' pills are three quarters opaque, so a label under many
+// others still shows through them and none can be left unpainted. They run
+// when TARVEL_BENCH_LARGE_CANVASES is 1.
 void registerLargeCanvases()
 {
     if (qEnvironmentVariable("TARVEL_BENCH_LARGE_CANVASES") != QLatin1String("1"))
