@@ -151,9 +151,10 @@ BENCHMARK(BM_ShowStoredCanvas)
 // blending their glyphs, a third of it their pills), half a second places
 // them (8 million crossings of one line by another, and making their
 // texts), and adding, laying out and painting the object views most of the
-// rest. The labels' pills are three quarters opaque, so a label under many
-// others still shows through them and none can be left unpainted. They run
-// when TARVEL_BENCH_LARGE_CANVASES is 1.
+// rest. The labels' pills are three quarters opaque, so a label under
+// others still shows through them: only five pills with no text between
+// hide what lies below, which these crowded texts almost never leave, and
+// none is left unpainted. They run when TARVEL_BENCH_LARGE_CANVASES is 1.
 void registerLargeCanvases()
 {
     if (qEnvironmentVariable("TARVEL_BENCH_LARGE_CANVASES") != QLatin1String("1"))
