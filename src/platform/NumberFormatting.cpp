@@ -4,7 +4,9 @@
 #include <unicode/unum.h>
 
 #include <QByteArray>
+#include <QHash>
 
+#include <bit>
 #include <memory>
 #include <mutex>
 
@@ -17,11 +19,22 @@ struct NumberFormatCloser {
 };
 using NumberFormatHandle = std::unique_ptr<UNumberFormat, NumberFormatCloser>;
 
+// The texts already made in the opened locale, by the bits of the value.
+// Labels, rulers and cursor texts show the same few lengths over and over;
+// a text made once is handed out again (shared, not copied) until the
+// locale changes. Past the cap it starts again rather than grow without end.
+constexpr qsizetype FormattedTextCap = 16384;
+
 struct FormatterState {
     std::mutex mutex;
     QString localeOverride;
+    // The environment's locale as last read, and the ICU name made of it.
+    QByteArray resolvedPosixLocale;
+    QString resolvedUserLocale;
+    bool userLocaleResolved = false;
     QString openedLocale;
     NumberFormatHandle format;
+    QHash<quint64, QString> formattedTexts;
 };
 
 FormatterState& state()
@@ -41,9 +54,8 @@ QByteArray posixNumericLocale()
     return {};
 }
 
-QString userLocaleName()
+QString userLocaleNameOf(QByteArray posix)
 {
-    QByteArray posix = posixNumericLocale();
     // "de_DE.UTF-8@euro": ICU wants neither the code set nor the modifier.
     const qsizetype cut = posix.indexOf('.') >= 0 ? posix.indexOf('.') : posix.indexOf('@');
     if (cut >= 0)
@@ -60,9 +72,19 @@ QString userLocaleName()
     return QString::fromLatin1(canonical);
 }
 
-QString localeNameLocked(const FormatterState& formatterState)
+QString localeNameLocked(FormatterState& formatterState)
 {
-    return formatterState.localeOverride.isEmpty() ? userLocaleName() : formatterState.localeOverride;
+    if (!formatterState.localeOverride.isEmpty())
+        return formatterState.localeOverride;
+    // The environment is read every time, since it may change, but it is
+    // made into an ICU name only when it did.
+    const QByteArray posix = posixNumericLocale();
+    if (!formatterState.userLocaleResolved || posix != formatterState.resolvedPosixLocale) {
+        formatterState.resolvedUserLocale = userLocaleNameOf(posix);
+        formatterState.resolvedPosixLocale = posix;
+        formatterState.userLocaleResolved = true;
+    }
+    return formatterState.resolvedUserLocale;
 }
 
 // The formatter for the locale in use, opened again when the locale changed.
@@ -80,6 +102,7 @@ UNumberFormat* formatLocked(FormatterState& formatterState)
     unum_setAttribute(format.get(), UNUM_GROUPING_USED, 1);
     formatterState.format = std::move(format);
     formatterState.openedLocale = locale;
+    formatterState.formattedTexts.clear();
     return formatterState.format.get();
 }
 
@@ -92,12 +115,19 @@ QString NumberFormatting::decimalString(double value)
     UNumberFormat* format = formatLocked(formatterState);
     if (!format)
         return QString::number(value, 'f', 3);
+    const quint64 key = std::bit_cast<quint64>(value);
+    if (const auto known = formatterState.formattedTexts.constFind(key); known != formatterState.formattedTexts.cend())
+        return known.value();
     UChar buffer[128];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = unum_formatDouble(format, value, buffer, int32_t(std::size(buffer)), nullptr, &status);
     if (U_FAILURE(status) || length > int32_t(std::size(buffer)))
         return QString::number(value, 'g', 15);
-    return QString(reinterpret_cast<const QChar*>(buffer), length);
+    if (formatterState.formattedTexts.size() >= FormattedTextCap)
+        formatterState.formattedTexts.clear();
+    const QString text(reinterpret_cast<const QChar*>(buffer), length);
+    formatterState.formattedTexts.insert(key, text);
+    return text;
 }
 
 QString NumberFormatting::decimalSeparator()

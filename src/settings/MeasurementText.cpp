@@ -5,6 +5,7 @@
 #include "settings/Preferences.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace tarvel {
 
@@ -51,7 +52,14 @@ QString MeasurementString(double value)
 
 QString MeasurementSizeString(double width, double height)
 {
-    return MeasurementString(width) + QChar(0x2009) + QChar(0x00D7) + QChar(0x2009) + MeasurementString(height);
+    // Built in place: one allocation for the whole text.
+    const QString widthText = MeasurementString(width);
+    const QString heightText = MeasurementString(height);
+    static constexpr QChar separator[] = { QChar(0x2009), QChar(0x00D7), QChar(0x2009) };
+    QString text;
+    text.reserve(widthText.size() + qsizetype(std::size(separator)) + heightText.size());
+    text.append(widthText).append(separator, qsizetype(std::size(separator))).append(heightText);
+    return text;
 }
 
 QString MeasurementCopyString(double width, double height)

@@ -4,6 +4,11 @@
 
 #include <QByteArray>
 
+#include <unicode/unum.h>
+
+#include <cmath>
+#include <vector>
+
 namespace tarvel {
 namespace {
 
@@ -37,6 +42,61 @@ TEST_F(NumberFormattingTest, DecimalStyleOfTheLocale)
         NumberFormatting::setLocaleForTesting(entry.locale);
         EXPECT_EQ(NumberFormatting::decimalString(entry.value), QString::fromUtf16(entry.expected))
             << entry.locale << " " << entry.value;
+    }
+}
+
+// What ICU itself makes of values, through a formatter of the test's own.
+class ReferenceFormatter {
+public:
+    explicit ReferenceFormatter(const char* locale)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_format = unum_open(UNUM_DECIMAL, nullptr, 0, locale, nullptr, &status);
+        EXPECT_FALSE(U_FAILURE(status)) << locale;
+        unum_setAttribute(m_format, UNUM_MIN_FRACTION_DIGITS, 0);
+        unum_setAttribute(m_format, UNUM_MAX_FRACTION_DIGITS, 3);
+        unum_setAttribute(m_format, UNUM_GROUPING_USED, 1);
+    }
+    ~ReferenceFormatter() { unum_close(m_format); }
+    ReferenceFormatter(const ReferenceFormatter&) = delete;
+    ReferenceFormatter& operator=(const ReferenceFormatter&) = delete;
+
+    QString text(double value) const
+    {
+        UChar buffer[128];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = unum_formatDouble(m_format, value, buffer, 128, nullptr, &status);
+        return QString(reinterpret_cast<const QChar*>(buffer), length);
+    }
+
+private:
+    UNumberFormat* m_format = nullptr;
+};
+
+// Texts are kept and handed out again; whether made afresh or handed out,
+// and across changes of locale, each must be exactly what ICU makes.
+TEST_F(NumberFormattingTest, TextsHandedOutAgainAreWhatICUMakes)
+{
+    std::vector<double> values = { 0.0, -0.0, 0.0005, 0.0015, 1e-9, 999.9995, 1e15, 123456789.125,
+        std::nan(""), INFINITY, -INFINITY, 2.5e-4, 4503599627370497.0 };
+    for (int i = -1200; i <= 120000; i += 7)
+        values.push_back(i);
+    for (int i = -500; i <= 30000; i += 13)
+        values.push_back(i / 10.0);
+    for (double power = 1; power < 1e16; power *= 10)
+        values.insert(values.end(), { power - 1, power, power + 0.5, -power });
+    const char* const locales[] = { "en_US", "de_DE", "fr_FR", "hi_IN", "ar" };
+    for (int round = 0; round < 2; ++round) {
+        for (const char* locale : locales) {
+            NumberFormatting::setLocaleForTesting(locale);
+            const ReferenceFormatter reference(locale);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const double value : values) {
+                    ASSERT_EQ(NumberFormatting::decimalString(value), reference.text(value))
+                        << locale << " " << value << " round " << round << " pass " << pass;
+                }
+            }
+        }
     }
 }
 
@@ -75,6 +135,13 @@ TEST_F(NumberFormattingTest, UserLocaleComesFromTheEnvironment)
     qputenv("LC_NUMERIC", "");
     qputenv("LANG", "de_DE.UTF-8");
     EXPECT_EQ(NumberFormatting::decimalString(1234.5), "1.234,5");
+    // A text already made in one locale is not handed out in another.
+    qputenv("LANG", "en_US.UTF-8");
+    EXPECT_EQ(NumberFormatting::decimalString(1234.5), "1,234.5");
+    NumberFormatting::setLocaleForTesting("fr_FR");
+    EXPECT_EQ(NumberFormatting::decimalString(1234.5), QString::fromUtf16(u"1\u202F234,5"));
+    NumberFormatting::setLocaleForTesting({});
+    EXPECT_EQ(NumberFormatting::decimalString(1234.5), "1,234.5");
 
     qputenv("LC_ALL", saved[0]);
     qputenv("LC_NUMERIC", saved[1]);
