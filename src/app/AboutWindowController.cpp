@@ -4,12 +4,12 @@
 #include "app/AboutWindowContentView.h"
 #include "app/LegalNoticesWindow.h"
 #include "app/ProductLinks.h"
+#include "app/WindowPlacement.h"
 #include "platform/BuildInfo.h"
 #include "platform/SystemVersion.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -26,24 +26,6 @@ namespace {
 
 constexpr int iconSize = 64;
 constexpr int minimumWindowWidth = 380;
-
-// The screen the user is working on: the one under the pointer.
-QScreen* activeScreen()
-{
-    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
-        return screen;
-    return QGuiApplication::primaryScreen();
-}
-
-void centreOnActiveScreen(QWidget* window)
-{
-    const QScreen* screen = activeScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
 
 void bringToFront(QWidget* window)
 {
@@ -104,7 +86,7 @@ LegalNoticesWindow* AboutWindowController::legalWindow()
 void AboutWindowController::showWindow()
 {
     QWidget* about = window();
-    centreOnActiveScreen(about);
+    centreOnScreenUnderPointer(about);
     bringToFront(about);
 }
 
@@ -121,7 +103,7 @@ void AboutWindowController::provideFeedback()
 void AboutWindowController::viewAcknowledgements()
 {
     LegalNoticesWindow* legal = legalWindow();
-    centreOnActiveScreen(legal);
+    centreOnScreenUnderPointer(legal);
     m_window->hide();
     bringToFront(legal);
 }

@@ -5,6 +5,7 @@
 #include "app/PreferencesGeneralPane.h"
 #include "app/PreferencesKeyboardPane.h"
 #include "app/ProductLinks.h"
+#include "app/WindowPlacement.h"
 #include "style/DarkStyle.h"
 #include "controls/DarkControlDrawing.h"
 #include "platform/SystemVersion.h"
@@ -17,7 +18,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGuiApplication>
@@ -151,14 +151,7 @@ void PreferencesWindowController::showWindow()
     shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     if (!m_hasBeenPlaced) {
         m_hasBeenPlaced = true;
-        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = shown->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            shown->move(frame.topLeft());
-        }
+        centreOnScreenUnderPointer(shown);
     }
     shown->show();
     shown->raise();
