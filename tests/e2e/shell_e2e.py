@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tarvel_e2e import Session, check, main, wait_until  # noqa: E402
+from tarvel_e2e import Failure, Session, check, main, wait_until  # noqa: E402
 from capture_e2e import log_text, new_item_folders, paint_root, wait_for_capture_windows  # noqa: E402
 
 ARROW_NAME = "^Tarvel Tutorial Arrow"
@@ -54,18 +54,30 @@ def tray_panel_lines(session):
 
 
 def tray_icon(session):
-    """Tarvel's icon docked in the tray: (x, y, width, height) on the screen,
-    or None."""
+    """Tarvel's icon docked in the tray and mapped, so that it takes clicks:
+    (x, y, width, height) on the screen, or None."""
     for line in tray_panel_lines(session) or []:
-        match = re.search(r'\("tarvel" "tarvel"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
+        match = re.search(r'^\s*(0x[0-9a-f]+) .*?\("tarvel" "tarvel"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
+                          line)
         if match:
-            width, height, x, y = (int(value) for value in match.groups())
+            state = session.run(["xwininfo", "-id", match.group(1)], check_result=False).stdout
+            if "IsViewable" not in state:
+                return None
+            width, height, x, y = (int(value) for value in match.groups()[1:])
             return (x, y, width, height)
     return None
 
 
 def wait_for_tray_icon(session):
-    return wait_until(lambda: tray_icon(session), 30, what="Tarvel's icon in the tray")
+    """The icon once it has settled: trayer lays its panel out again after an
+    icon docks, so a place read at once may be stale by the time of a click."""
+    seen = []
+
+    def settled():
+        icon = tray_icon(session)
+        seen.append(icon)
+        return icon if icon and seen[-3:] == [icon] * 3 else None
+    return wait_until(settled, 30, interval=0.2, what="Tarvel's icon in the tray")
 
 
 def canvas_windows(session):
@@ -84,11 +96,11 @@ def visible_windows_of_tarvel(session):
 
 
 def open_tray_menu(session, icon):
-    """Right-clicks the icon; answers the menu's window."""
+    """Right-clicks the icon; answers the menu's window. On a loaded machine a
+    click can land before the icon takes input, or where the icon was before
+    the panel moved it, so a click that opens nothing is made again at the
+    icon's present place."""
     before = visible_windows_of_tarvel(session)
-    session.run(["xdotool", "mousemove", str(icon[0] + icon[2] // 2), str(icon[1] + icon[3] // 2)])
-    time.sleep(0.2)
-    session.run(["xdotool", "click", "3"])
 
     def menu():
         for window in visible_windows_of_tarvel(session) - before:
@@ -97,7 +109,17 @@ def open_tray_menu(session, icon):
             if height > 150 and width > 100 and not session.visible_windows(ARROW_NAME).count(window):
                 return window
         return None
-    return wait_until(menu, 20, what="the tray icon's menu")
+
+    for attempt in range(3):
+        icon = tray_icon(session) or icon
+        session.run(["xdotool", "mousemove", str(icon[0] + icon[2] // 2), str(icon[1] + icon[3] // 2)])
+        time.sleep(0.2)
+        session.run(["xdotool", "click", "3"])
+        try:
+            return wait_until(menu, 8, what="the tray icon's menu")
+        except Failure:
+            if attempt == 2:
+                raise
 
 
 def choose(session, keys):
