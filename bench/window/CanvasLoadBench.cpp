@@ -3,6 +3,8 @@
 // in a shown canvas window, the way stepping to an item does: from the
 // selection until the views are made, laid out and painted. Switching back
 // to a small item, which removes them all again, is reported beside it.
+// With TARVEL_BENCH_GRAB_FOLDER set, the window is saved there as
+// canvas-<objects>.png once it has been shown, outside the timing.
 
 #include "analysis/Screenshot.h"
 #include "library/Library.h"
@@ -13,6 +15,7 @@
 #include "model/Rectangle.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
+#include "window/CanvasWindow.h"
 #include "window/CanvasWindowController.h"
 
 #include <benchmark/benchmark.h>
@@ -128,6 +131,10 @@ void BM_ShowStoredCanvas(benchmark::State& state)
         const auto& canvas = fixture.controller->sharedCanvas();
         if (!canvas || canvas->allCanvasObjects().size() != size_t(count))
             state.SkipWithError("the stored canvas did not load");
+        // To compare the pixels of two builds: a speed-up must change none.
+        const QString grabFolder = qEnvironmentVariable("TARVEL_BENCH_GRAB_FOLDER");
+        if (!grabFolder.isEmpty())
+            fixture.controller->canvasWindow()->grab().save(grabFolder + QStringLiteral("/canvas-%1.png").arg(count));
         QElapsedTimer timer;
         timer.start();
         fixture.controller->loadPreviousLibraryItem();

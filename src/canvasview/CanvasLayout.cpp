@@ -16,12 +16,6 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-double timestampOf(const CanvasObjectView* view)
-{
-    const auto& object = view->canvasObject();
-    return object ? object->timestamp() : 0;
-}
-
 // A rectangle reduced to its extent along one axis, so that one search
 // serves vertical and horizontal lines.
 struct Span {
@@ -123,13 +117,10 @@ QRectF CanvasLayout::frameForCanvasLayout(const QRectF& rect, const EdgeInsets& 
     return QRectF(x, y, width, height);
 }
 
-bool CanvasLayout::isStackedAbove(const CanvasObjectView* a, const CanvasObjectView* b)
+double CanvasLayout::stackingTimestampOf(const CanvasObjectView* view)
 {
-    const int orderA = a->canvasOrder();
-    const int orderB = b->canvasOrder();
-    if (orderA != orderB)
-        return orderA > orderB;
-    return timestampOf(a) > timestampOf(b);
+    const auto& object = view->canvasObject();
+    return object ? object->timestamp() : 0;
 }
 
 QRectF CanvasLayout::centredLabelFrame(const QRectF& ownerFrame, const QSizeF& labelSize)
@@ -153,26 +144,16 @@ QRectF CanvasLayout::labelFrameForLineByStepping(bool vertical, const QRectF& li
     return movedAlongAxis(start, vertical, double(crossings.direction) * maximumLabelSteps);
 }
 
-QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, const QRectF& start,
-    const std::vector<QRectF>& candidateFrames)
+namespace {
+
+// The search of labelFrameForLine once the crossing views are known: the
+// direction, and the extents along the line of the crossing views that
+// overlap the label across it (the only ones that can block it).
+QRectF labelFrameAmongCrossings(bool vertical, const QRectF& lineFrame, const QRectF& start, int direction,
+    const std::vector<Span>& blockingSpans)
 {
-    // Every label of a large canvas asks this of a few hundred crossing
-    // lines, so it allocates nothing and sorts nothing: one pass finds the
-    // direction, a second marks each crossing view's blocked steps in a set
-    // of bits, and the label stops at the first step left unmarked.
-    const QPointF lineCentre = lineFrame.center();
-    double bias = 0;
-    for (const QRectF& candidate : candidateFrames) {
-        if (!intersects(candidate, lineFrame))
-            continue;
-        const QPointF centre = candidate.center();
-        bias += vertical ? centre.y() - lineCentre.y() : centre.x() - lineCentre.x();
-    }
-    const int direction = bias > 0 ? -1 : 1;
     const auto movedBy = [&](long k) { return movedAlongAxis(start, vertical, double(direction) * double(k)); };
     const Span label = alongAxis(start, vertical);
-    const Span across = alongAxis(start, !vertical);
-    const bool labelHasArea = start.width() > 0 && start.height() > 0;
 
     // Where the label lies along the line after k steps, with the same
     // arithmetic as moving its frame (and so as intersects() of the moved
@@ -185,24 +166,25 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
     // that, once true, stays true as the label moves on holds; one past the
     // search when none. Started from an estimate, settled by the test
     // itself, so that rounding never makes it differ from stepping.
+    constexpr long maximumSteps = CanvasLayout::maximumLabelSteps;
     const auto firstStepWhere = [](double estimate, const auto& holds) {
         long k = 0;
-        if (estimate > double(maximumLabelSteps))
-            k = long(maximumLabelSteps) + 1;
+        if (estimate > double(maximumSteps))
+            k = maximumSteps + 1;
         else if (estimate > 0)
             k = long(std::ceil(estimate));
         while (k > 0 && holds(k - 1))
             --k;
-        while (k <= maximumLabelSteps && !holds(k))
+        while (k <= maximumSteps && !holds(k))
             ++k;
         return k;
     };
 
     constexpr int wordBits = 64;
-    constexpr int words = (maximumLabelSteps + wordBits - 1) / wordBits;
+    constexpr int words = (maximumSteps + wordBits - 1) / wordBits;
     std::array<std::uint64_t, words> blocked {};
     const auto markBlocked = [&](long from, long to) {
-        to = std::min(to, long(maximumLabelSteps));
+        to = std::min(to, maximumSteps);
         for (long k = from; k < to;) {
             const long word = k / wordBits;
             const int bit = int(k % wordBits);
@@ -216,63 +198,124 @@ QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, c
     // The first step at which the label passes the line's end.
     const Span line = alongAxis(lineFrame, vertical);
     const double endEstimate = direction > 0 ? line.maximum - label.maximum : label.minimum - line.minimum;
-    long end = endEstimate < double(maximumLabelSteps) ? std::max(long(std::floor(endEstimate)) + 1, 1L)
-                                                       : long(maximumLabelSteps) + 1;
+    long end = endEstimate < double(maximumSteps) ? std::max(long(std::floor(endEstimate)) + 1, 1L) : maximumSteps + 1;
     while (end > 1 && passesEnd(start, vertical, direction, lineFrame, end - 1))
         --end;
-    while (end <= maximumLabelSteps && !passesEnd(start, vertical, direction, lineFrame, end))
+    while (end <= maximumSteps && !passesEnd(start, vertical, direction, lineFrame, end))
         ++end;
 
     // Only the steps before the line's end and the search's last one
     // matter; a view that blocks none of them (one behind the label, or
     // beyond the end) is passed over on its edges' estimate, with a margin
     // far above their rounding where the coordinates are moderate.
-    const double lastStep = double(std::min(end, long(maximumLabelSteps)));
+    const double lastStep = double(std::min(end, maximumSteps));
     const auto moderate = [](const Span& span) { return std::abs(span.minimum) < 1e9 && std::abs(span.maximum) < 1e9; };
     const bool labelModerate = moderate(label);
-    if (labelHasArea) {
-        for (const QRectF& frame : candidateFrames) {
-            if (!intersects(frame, lineFrame))
+    for (const Span& span : blockingSpans) {
+        if (labelModerate && moderate(span)) {
+            const double reaches = direction > 0 ? span.minimum - label.maximum : label.minimum - span.maximum;
+            const double leaves = direction > 0 ? span.maximum - label.minimum : label.maximum - span.minimum;
+            if (reaches > lastStep + 2 || leaves < -2)
                 continue;
-            // Across the line the label never moves: it meets this view
-            // at every step or at none.
-            const Span frameAcross = alongAxis(frame, !vertical);
-            if (!(across.minimum < frameAcross.maximum && frameAcross.minimum < across.maximum))
-                continue;
-            const Span span = alongAxis(frame, vertical);
-            if (labelModerate && moderate(span)) {
-                const double reaches = direction > 0 ? span.minimum - label.maximum : label.minimum - span.maximum;
-                const double leaves = direction > 0 ? span.maximum - label.minimum : label.maximum - span.minimum;
-                if (reaches > lastStep + 2 || leaves < -2)
-                    continue;
-            }
-            // Blocked from when the label reaches the view until it has
-            // left it; both edges only ever pass one way.
-            long from, to;
-            if (direction > 0) {
-                from = firstStepWhere(span.minimum - label.maximum, [&](long k) { return span.minimum < endAt(k); });
-                to = firstStepWhere(span.maximum - label.minimum, [&](long k) { return !(minimumAt(k) < span.maximum); });
-            } else {
-                from = firstStepWhere(label.minimum - span.maximum, [&](long k) { return minimumAt(k) < span.maximum; });
-                to = firstStepWhere(label.maximum - span.minimum, [&](long k) { return !(span.minimum < endAt(k)); });
-            }
-            if (from < to)
-                markBlocked(from, to);
         }
+        // Blocked from when the label reaches the view until it has left
+        // it; both edges only ever pass one way.
+        long from, to;
+        if (direction > 0) {
+            from = firstStepWhere(span.minimum - label.maximum, [&](long k) { return span.minimum < endAt(k); });
+            to = firstStepWhere(span.maximum - label.minimum, [&](long k) { return !(minimumAt(k) < span.maximum); });
+        } else {
+            from = firstStepWhere(label.minimum - span.maximum, [&](long k) { return minimumAt(k) < span.maximum; });
+            to = firstStepWhere(label.maximum - span.minimum, [&](long k) { return !(span.minimum < endAt(k)); });
+        }
+        if (from < to)
+            markBlocked(from, to);
     }
-    long free = maximumLabelSteps;
+    long free = maximumSteps;
     for (int word = 0; word < words; ++word) {
         if (blocked[size_t(word)] != ~std::uint64_t(0)) {
-            free = std::min(long(word) * wordBits + std::countr_one(blocked[size_t(word)]), long(maximumLabelSteps));
+            free = std::min(long(word) * wordBits + std::countr_one(blocked[size_t(word)]), maximumSteps);
             break;
         }
     }
 
-    if (free < maximumLabelSteps && free < end)
+    if (free < maximumSteps && free < end)
         return movedBy(free);
-    if (end <= maximumLabelSteps)
+    if (end <= maximumSteps)
         return clampedToEnd(start, vertical, direction, lineFrame);
-    return movedBy(maximumLabelSteps);
+    return movedBy(maximumSteps);
+}
+
+// labelFrameForLine over the crossing views. Every label of a large canvas
+// asks this of a few hundred crossing lines, so it sorts nothing and keeps
+// no copy of them: one pass finds the direction and the views that can
+// block the label, whose blocked steps are then marked in a set of bits;
+// the label stops at the first step left unmarked.
+//
+// The direction is the sign of a sum over the crossing views taken in the
+// order given, whose rounding depends on that order. forEachCrossing may
+// hand them in any order; the sum is taken again in the given order, from
+// forEachCrossingInOrder, only when its sign is in doubt: when it lies
+// within the rounding error that either order can make.
+template <class ForEachCrossing, class ForEachCrossingInOrder>
+QRectF labelFrameAmong(bool vertical, const QRectF& lineFrame, const QRectF& start,
+    const ForEachCrossing& forEachCrossing, const ForEachCrossingInOrder& forEachCrossingInOrder)
+{
+    thread_local std::vector<Span> blockingSpans;
+    blockingSpans.clear();
+    const QPointF lineCentre = lineFrame.center();
+    const auto offsetOf = [&](const QRectF& frame) {
+        const QPointF centre = frame.center();
+        return vertical ? centre.y() - lineCentre.y() : centre.x() - lineCentre.x();
+    };
+    const Span across = alongAxis(start, !vertical);
+    const bool labelHasArea = start.width() > 0 && start.height() > 0;
+    double bias = 0;
+    double magnitude = 0;
+    double count = 0;
+    forEachCrossing([&](const QRectF& frame) {
+        const double offset = offsetOf(frame);
+        bias += offset;
+        magnitude += std::abs(offset);
+        ++count;
+        // Across the line the label never moves: it meets this view at
+        // every step or at none.
+        const Span frameAcross = alongAxis(frame, !vertical);
+        if (labelHasArea && across.minimum < frameAcross.maximum && frameAcross.minimum < across.maximum)
+            blockingSpans.push_back(alongAxis(frame, vertical));
+    });
+    // Summed in any order, n terms are off their exact sum by at most
+    // (n - 1) / 2 epsilons of the sum of their magnitudes; beyond twice
+    // that (with room to spare), every order gives the same sign.
+    const double roundingBound = 2 * count * std::numeric_limits<double>::epsilon() * magnitude;
+    if (!(std::isfinite(magnitude) && std::abs(bias) > roundingBound)) {
+        bias = 0;
+        forEachCrossingInOrder([&](const QRectF& frame) { bias += offsetOf(frame); });
+    }
+    return labelFrameAmongCrossings(vertical, lineFrame, start, bias > 0 ? -1 : 1, blockingSpans);
+}
+
+} // namespace
+
+QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, const QRectF& start,
+    const std::vector<QRectF>& candidateFrames)
+{
+    const auto forEachCrossing = [&](const auto& visit) {
+        for (const QRectF& candidate : candidateFrames) {
+            if (intersects(candidate, lineFrame))
+                visit(candidate);
+        }
+    };
+    return labelFrameAmong(vertical, lineFrame, start, forEachCrossing, forEachCrossing);
+}
+
+QRectF CanvasLayout::labelFrameForLine(bool vertical, const QRectF& lineFrame, const QRectF& start,
+    const FrameIndex& crossingIndex)
+{
+    return labelFrameAmong(
+        vertical, lineFrame, start,
+        [&](const auto& visit) { crossingIndex.forEachFrameIntersectingUnordered(lineFrame, visit); },
+        [&](const auto& visit) { crossingIndex.forEachFrameIntersecting(lineFrame, visit); });
 }
 
 namespace {
@@ -281,12 +324,6 @@ namespace {
 // and a frame that would fill more cells than this is tested every time.
 constexpr int maximumGridSide = 2048;
 constexpr double maximumCellsPerFrame = 4096;
-
-bool hasFiniteArea(const QRectF& rect)
-{
-    return rect.width() > 0 && rect.height() > 0 && std::isfinite(rect.left()) && std::isfinite(rect.top())
-        && std::isfinite(rect.right()) && std::isfinite(rect.bottom());
-}
 
 } // namespace
 
@@ -298,7 +335,7 @@ CanvasLayout::FrameIndex::FrameIndex(std::vector<QRectF> frames)
     double longSides = 0;
     size_t count = 0;
     for (const QRectF& frame : m_frames) {
-        if (!hasFiniteArea(frame))
+        if (!_hasFiniteArea(frame))
             continue;
         left = std::min(left, frame.left());
         top = std::min(top, frame.top());
@@ -336,9 +373,9 @@ CanvasLayout::FrameIndex::FrameIndex(std::vector<QRectF> frames)
         const QRectF& frame = m_frames[index];
         if (!(frame.width() > 0 && frame.height() > 0))
             continue;
-        const CellRange range = hasFiniteArea(frame) ? _cellsOf(frame) : CellRange();
+        const CellRange range = _hasFiniteArea(frame) ? _cellsOf(frame) : CellRange();
         const double cells = double(range.right - range.left + 1) * double(range.bottom - range.top + 1);
-        if (!hasFiniteArea(frame) || cells > maximumCellsPerFrame) {
+        if (!_hasFiniteArea(frame) || cells > maximumCellsPerFrame) {
             m_everywhere.push_back(int(index));
             continue;
         }
@@ -356,12 +393,18 @@ CanvasLayout::FrameIndex::FrameIndex(std::vector<QRectF> frames)
     for (size_t index = 0; index < m_frames.size(); ++index) {
         const CellRange& range = ranges[index];
         const QRectF& frame = m_frames[index];
-        const Entry entry { frame.left(), frame.right(), frame.top(), frame.bottom(), int(index) };
+        const Entry entry { frame, int(index), std::uint16_t(range.left), std::uint16_t(range.top) };
         for (int row = range.top; row <= range.bottom; ++row) {
             for (int column = range.left; column <= range.right; ++column)
                 m_entries[size_t(next[size_t(row) * size_t(m_columns) + size_t(column)]++)] = entry;
         }
     }
+}
+
+bool CanvasLayout::FrameIndex::_hasFiniteArea(const QRectF& rect)
+{
+    return rect.width() > 0 && rect.height() > 0 && std::isfinite(rect.left()) && std::isfinite(rect.top())
+        && std::isfinite(rect.right()) && std::isfinite(rect.bottom());
 }
 
 CanvasLayout::FrameIndex::CellRange CanvasLayout::FrameIndex::_cellsOf(const QRectF& rect) const
@@ -377,57 +420,7 @@ CanvasLayout::FrameIndex::CellRange CanvasLayout::FrameIndex::_cellsOf(const QRe
 void CanvasLayout::FrameIndex::framesIntersecting(const QRectF& rect, std::vector<QRectF>& result) const
 {
     result.clear();
-    if (!(rect.width() > 0 && rect.height() > 0))
-        return;
-    if (!hasFiniteArea(rect) || m_columns == 0) {
-        // Nothing to narrow the search by.
-        for (const QRectF& frame : m_frames) {
-            if (intersects(frame, rect))
-                result.push_back(frame);
-        }
-        return;
-    }
-    // Each frame found is marked in a set of bits over the frames' indexes,
-    // which dedupes those in several cells and, read in order, gives them
-    // in the order given without sorting.
-    size_t firstWord = m_marks.size();
-    size_t lastWord = 0;
-    // intersects(), with the query's edges and area checked once.
-    const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
-    const auto meets = [&](const QRectF& frame) {
-        return frame.width() > 0 && frame.height() > 0 && frame.left() < right && left < frame.right()
-            && frame.top() < bottom && top < frame.bottom();
-    };
-    const auto mark = [&](int index) {
-        const size_t word = size_t(index) / 64;
-        m_marks[word] |= std::uint64_t(1) << (size_t(index) % 64);
-        firstWord = std::min(firstWord, word);
-        lastWord = std::max(lastWord, word);
-    };
-    for (const int index : m_everywhere) {
-        if (meets(m_frames[size_t(index)]))
-            mark(index);
-    }
-    // The frames in the grid all have an area (the index leaves out those
-    // without), so meeting the query is their edges' four tests; one met
-    // in several cells is marked again, which changes nothing.
-    const CellRange range = _cellsOf(rect);
-    for (int row = range.top; row <= range.bottom; ++row) {
-        for (int column = range.left; column <= range.right; ++column) {
-            const size_t cellIndex = size_t(row) * size_t(m_columns) + size_t(column);
-            const Entry* entry = m_entries.data() + m_cellStarts[cellIndex];
-            const Entry* const last = m_entries.data() + m_cellStarts[cellIndex + 1];
-            for (; entry != last; ++entry) {
-                if (entry->left < right && left < entry->right && entry->top < bottom && top < entry->bottom)
-                    mark(entry->index);
-            }
-        }
-    }
-    for (size_t word = firstWord; word <= lastWord && word < m_marks.size(); ++word) {
-        for (std::uint64_t bits = m_marks[word]; bits != 0; bits &= bits - 1)
-            result.push_back(m_frames[word * 64 + size_t(std::countr_zero(bits))]);
-        m_marks[word] = 0;
-    }
+    forEachFrameIntersecting(rect, [&](const QRectF& frame) { result.push_back(frame); });
 }
 
 bool CanvasLayout::intersects(const QRectF& a, const QRectF& b)

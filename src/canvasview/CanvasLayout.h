@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -25,10 +27,11 @@ public:
     static QRectF frameForCanvasLayout(const QRectF& rect, const EdgeInsets& padding, double scale,
         const QSizeF& scrollAreaSize, const QSizeF& viewSize);
 
-    // Stacking: true when a belongs above b (higher canvasOrder; on equal
-    // order the newer object). Objects made within the same second have no
-    // defined order; the exact timestamps decide here.
-    static bool isStackedAbove(const CanvasObjectView* a, const CanvasObjectView* b);
+    // Stacking: a view belongs above another of lower canvasOrder; on
+    // equal order the newer object's view does. Objects made within the
+    // same second have no defined order; the exact timestamps decide here.
+    // This is the timestamp compared.
+    static double stackingTimestampOf(const CanvasObjectView* view);
 
     // The start frame of a label: centred on the owning view's frame, its
     // offsets rounded to whole points.
@@ -41,6 +44,12 @@ public:
     // centred on it.
     static QRectF labelFrameForLine(bool vertical, const QRectF& lineFrame, const QRectF& start,
         const std::vector<QRectF>& candidateFrames);
+
+    class FrameIndex;
+    // The same, with the candidates in an index (of the lines running the
+    // other way), which hands only those crossing the line.
+    static QRectF labelFrameForLine(bool vertical, const QRectF& lineFrame, const QRectF& start,
+        const FrameIndex& crossingIndex);
 
     // The straightforward point-by-point search that labelFrameForLine
     // answers like; kept for checking it.
@@ -60,7 +69,19 @@ public:
         // order they were given; into result, which is cleared first.
         void framesIntersecting(const QRectF& rect, std::vector<QRectF>& result) const;
 
+        // Calls visit(const QRectF&) with each of those frames, in the same
+        // order, without gathering them first. visit must not query this
+        // index again.
+        template <class Visit>
+        void forEachFrameIntersecting(const QRectF& rect, const Visit& visit) const;
+
+        // The same frames, each once, in no particular order; faster, as it
+        // reads only the cells' own copies.
+        template <class Visit>
+        void forEachFrameIntersectingUnordered(const QRectF& rect, const Visit& visit) const;
+
     private:
+        static bool _hasFiniteArea(const QRectF& rect);
         struct CellRange {
             int left = 0, top = 0, right = -1, bottom = -1;
         };
@@ -72,11 +93,14 @@ public:
         double m_cellSize = 1;
         int m_columns = 0;
         int m_rows = 0;
-        // A frame in a cell: its index into m_frames and its edges, so that
-        // a query reads a cell's frames one after another in memory.
+        // A frame in a cell: the frame itself, its index into m_frames and
+        // its first cell, so that a query reads a cell's frames one after
+        // another in memory and can tell the one cell of its own in which
+        // to count a frame that lies in several.
         struct Entry {
-            double left, right, top, bottom;
+            QRectF frame;
             int index;
+            std::uint16_t firstColumn, firstRow;
         };
         // The frames of each cell, cell by cell: those of cell c are
         // m_entries[m_cellStarts[c]] up to m_entries[m_cellStarts[c + 1]].
@@ -95,5 +119,93 @@ public:
     // included, right and bottom edges not.
     static bool containsPoint(const QRectF& rect, const QPointF& point);
 };
+
+template <class Visit>
+void CanvasLayout::FrameIndex::forEachFrameIntersecting(const QRectF& rect, const Visit& visit) const
+{
+    if (!(rect.width() > 0 && rect.height() > 0))
+        return;
+    if (!_hasFiniteArea(rect) || m_columns == 0) {
+        // Nothing to narrow the search by.
+        for (const QRectF& frame : m_frames) {
+            if (intersects(frame, rect))
+                visit(frame);
+        }
+        return;
+    }
+    // Each frame found is marked in a set of bits over the frames' indexes,
+    // which dedupes those in several cells and, read in order, gives them
+    // in the order given without sorting.
+    size_t firstWord = m_marks.size();
+    size_t lastWord = 0;
+    // intersects(), with the query's edges and area checked once.
+    const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
+    const auto mark = [&](int index) {
+        const size_t word = size_t(index) / 64;
+        m_marks[word] |= std::uint64_t(1) << (size_t(index) % 64);
+        firstWord = std::min(firstWord, word);
+        lastWord = std::max(lastWord, word);
+    };
+    for (const int index : m_everywhere) {
+        const QRectF& frame = m_frames[size_t(index)];
+        if (frame.width() > 0 && frame.height() > 0 && frame.left() < right && left < frame.right()
+            && frame.top() < bottom && top < frame.bottom())
+            mark(index);
+    }
+    // The frames in the grid all have an area (the index leaves out those
+    // without), so meeting the query is their edges' four tests; one met
+    // in several cells is marked again, which changes nothing.
+    const CellRange range = _cellsOf(rect);
+    for (int row = range.top; row <= range.bottom; ++row) {
+        for (int column = range.left; column <= range.right; ++column) {
+            const size_t cellIndex = size_t(row) * size_t(m_columns) + size_t(column);
+            const Entry* entry = m_entries.data() + m_cellStarts[cellIndex];
+            const Entry* const last = m_entries.data() + m_cellStarts[cellIndex + 1];
+            for (; entry != last; ++entry) {
+                const QRectF& frame = entry->frame;
+                if (frame.left() < right && left < frame.right() && frame.top() < bottom && top < frame.bottom())
+                    mark(entry->index);
+            }
+        }
+    }
+    for (size_t word = firstWord; word <= lastWord && word < m_marks.size(); ++word) {
+        for (std::uint64_t bits = m_marks[word]; bits != 0; bits &= bits - 1)
+            visit(m_frames[word * 64 + size_t(std::countr_zero(bits))]);
+        m_marks[word] = 0;
+    }
+}
+
+template <class Visit>
+void CanvasLayout::FrameIndex::forEachFrameIntersectingUnordered(const QRectF& rect, const Visit& visit) const
+{
+    if (!_hasFiniteArea(rect) || m_columns == 0) {
+        forEachFrameIntersecting(rect, visit);
+        return;
+    }
+    const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
+    for (const int index : m_everywhere) {
+        const QRectF& frame = m_frames[size_t(index)];
+        if (frame.width() > 0 && frame.height() > 0 && frame.left() < right && left < frame.right()
+            && frame.top() < bottom && top < frame.bottom())
+            visit(frame);
+    }
+    // A frame met in several of the query's cells is counted in the first
+    // of them: where the rows and columns of both first overlap.
+    const CellRange range = _cellsOf(rect);
+    for (int row = range.top; row <= range.bottom; ++row) {
+        for (int column = range.left; column <= range.right; ++column) {
+            const size_t cellIndex = size_t(row) * size_t(m_columns) + size_t(column);
+            const Entry* entry = m_entries.data() + m_cellStarts[cellIndex];
+            const Entry* const last = m_entries.data() + m_cellStarts[cellIndex + 1];
+            for (; entry != last; ++entry) {
+                const QRectF& frame = entry->frame;
+                if (frame.left() < right && left < frame.right() && frame.top() < bottom && top < frame.bottom()
+                    && std::max(int(entry->firstColumn), range.left) == column
+                    && std::max(int(entry->firstRow), range.top) == row)
+                    visit(frame);
+            }
+        }
+    }
+}
 
 } // namespace tarvel

@@ -389,7 +389,23 @@ void CanvasView::makeVisibleAndPopInLabelForView(CanvasObjectView* view)
 
 void CanvasView::_sortCanvasObjectViews()
 {
-    std::stable_sort(m_canvasObjectViews.begin(), m_canvasObjectViews.end(), CanvasLayout::isStackedAbove);
+    // The stacking keys are read once a view rather than at every one of
+    // the sort's comparisons: with a large canvas, reading them was most
+    // of the sort.
+    struct Keyed {
+        int order;
+        double timestamp;
+        CanvasObjectView* view;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_canvasObjectViews.size());
+    for (CanvasObjectView* view : m_canvasObjectViews)
+        keyed.push_back({ view->canvasOrder(), CanvasLayout::stackingTimestampOf(view), view });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.order != b.order ? a.order > b.order : a.timestamp > b.timestamp;
+    });
+    for (size_t index = 0; index < keyed.size(); ++index)
+        m_canvasObjectViews[index] = keyed[index].view;
 }
 
 // Questions of the object views, passed to the delegate

@@ -102,7 +102,6 @@ void MeasurementLabelLayer::layout(const std::vector<CanvasObjectView*>& views)
     const CanvasLayout::FrameIndex horizontalIndex(horizontalLines);
 
     _beginGatheringDisplay();
-    std::vector<QRectF> crossing;
     for (MeasurementLabel* label : m_labels) {
         const auto* owner = dynamic_cast<const CanvasObjectView*>(label->owningObjectView());
         if (!owner)
@@ -112,8 +111,7 @@ void MeasurementLabelLayer::layout(const std::vector<CanvasObjectView*>& views)
         label->setHidden(owner->isMeasurementLabelHidden());
         if (const LineObjectView* lineView = lineViewOf(owner)) {
             const bool vertical = lineView->line()->isVertical();
-            (vertical ? horizontalIndex : verticalIndex).framesIntersecting(ownerFrame, crossing);
-            frame = CanvasLayout::labelFrameForLine(vertical, ownerFrame, frame, crossing);
+            frame = CanvasLayout::labelFrameForLine(vertical, ownerFrame, frame, vertical ? horizontalIndex : verticalIndex);
         }
         label->setFrame(frame);
         label->layoutIfNeeded();

@@ -6,8 +6,10 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace tarvel {
 namespace {
@@ -164,9 +166,9 @@ TEST(CanvasLayoutTest, TheFastSearchAnswersLikeTheStepByStepOne)
                                           : QRectF(uniform(-50, 1150), uniform(-300, 700), other, span));
         }
         SCOPED_TRACE(round);
-        const QRectF fast = CanvasLayout::labelFrameForLine(vertical, line, start, candidates);
         const QRectF stepped = CanvasLayout::labelFrameForLineByStepping(vertical, line, start, candidates);
-        ASSERT_EQ(fast, stepped);
+        ASSERT_EQ(CanvasLayout::labelFrameForLine(vertical, line, start, candidates), stepped);
+        ASSERT_EQ(CanvasLayout::labelFrameForLine(vertical, line, start, CanvasLayout::FrameIndex(candidates)), stepped);
     }
 }
 
@@ -209,13 +211,33 @@ TEST(CanvasLayoutTest, TheFastSearchAnswersLikeTheStepByStepOneWhenCrowded)
                 candidates.push_back(vertical ? QRectF(corner.x() + across, corner.y() + along, span, 4.25)
                                               : QRectF(corner.x() + along, corner.y() + across, 4.25, span));
             }
-            const QRectF fast = CanvasLayout::labelFrameForLine(vertical, line, start, candidates);
             const QRectF stepped = CanvasLayout::labelFrameForLineByStepping(vertical, line, start, candidates);
-            // Exactly, not within QRectF's fuzzy comparison.
-            ASSERT_TRUE(fast.x() == stepped.x() && fast.y() == stepped.y() && fast.size() == stepped.size())
-                << round << ": " << fast.x() << " " << fast.y() << " against " << stepped.x() << " " << stepped.y();
+            // Exactly, not within QRectF's fuzzy comparison; also with the
+            // candidates in an index, which hands them in another order.
+            const CanvasLayout::FrameIndex index(candidates);
+            for (const QRectF& fast : { CanvasLayout::labelFrameForLine(vertical, line, start, candidates),
+                     CanvasLayout::labelFrameForLine(vertical, line, start, index) }) {
+                ASSERT_TRUE(fast.x() == stepped.x() && fast.y() == stepped.y() && fast.size() == stepped.size())
+                    << round << ": " << fast.x() << " " << fast.y() << " against " << stepped.x() << " " << stepped.y();
+            }
         }
     }
+}
+
+// Lines balanced about the centre, whose offsets from it sum to a hair
+// above zero in the order given and to exactly zero from the top down, the
+// order an index hands them in: the label still goes the way the order
+// given sends it (up), past the line across its centre.
+TEST(CanvasLayoutTest, ABalancedCrossingGoesTheWayTheOrderGivenSendsIt)
+{
+    const QRectF line(100, 0, 4, 1000);
+    const QRectF label(90, 490, 24, 20);
+    const std::vector<QRectF> crossing { QRectF(0, 499, 400, 2), QRectF(0, 827.6, 400, 2), QRectF(0, 277.2, 400, 2),
+        QRectF(0, 350.6, 400, 2), QRectF(0, 117.89999999999998, 400, 2), QRectF(0, 921.7, 400, 2) };
+    const QRectF up(90, 479, 24, 20);
+    expectRect(CanvasLayout::labelFrameForLineByStepping(true, line, label, crossing), up);
+    expectRect(CanvasLayout::labelFrameForLine(true, line, label, crossing), up);
+    expectRect(CanvasLayout::labelFrameForLine(true, line, label, CanvasLayout::FrameIndex(crossing)), up);
 }
 
 TEST(CanvasLayoutTest, TheFrameIndexFindsWhatTestingEveryFrameFinds)
@@ -253,6 +275,15 @@ TEST(CanvasLayoutTest, TheFrameIndexFindsWhatTestingEveryFrameFinds)
             }
             index.framesIntersecting(query, found);
             ASSERT_EQ(found, expected) << scale << " " << query.x() << " " << query.y();
+            // Unordered, each exactly once.
+            std::vector<QRectF> unordered;
+            index.forEachFrameIntersectingUnordered(query, [&](const QRectF& frame) { unordered.push_back(frame); });
+            const auto byEdges = [](const QRectF& a, const QRectF& b) {
+                return std::tuple(a.x(), a.y(), a.width(), a.height()) < std::tuple(b.x(), b.y(), b.width(), b.height());
+            };
+            std::sort(unordered.begin(), unordered.end(), byEdges);
+            std::sort(expected.begin(), expected.end(), byEdges);
+            ASSERT_EQ(unordered, expected) << scale << " " << query.x() << " " << query.y();
         }
     }
     std::vector<QRectF> found { QRectF(1, 1, 1, 1) };
