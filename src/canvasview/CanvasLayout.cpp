@@ -329,7 +329,6 @@ constexpr double maximumCellsPerFrame = 4096;
 
 CanvasLayout::FrameIndex::FrameIndex(std::vector<QRectF> frames)
     : m_frames(std::move(frames))
-    , m_marks((m_frames.size() + 63) / 64, 0)
 {
     double left = infinity, top = infinity, right = -infinity, bottom = -infinity;
     double longSides = 0;

@@ -70,8 +70,8 @@ public:
         void framesIntersecting(const QRectF& rect, std::vector<QRectF>& result) const;
 
         // Calls visit(const QRectF&) with each of those frames, in the same
-        // order, without gathering them first. visit must not query this
-        // index again.
+        // order, without gathering them first. visit must not query an
+        // index again. An index may be queried from several threads at once.
         template <class Visit>
         void forEachFrameIntersecting(const QRectF& rect, const Visit& visit) const;
 
@@ -108,9 +108,6 @@ public:
         std::vector<Entry> m_entries;
         // Frames too large or too strange for the grid; always tested.
         std::vector<int> m_everywhere;
-        // One bit a frame: those the current query found. All clear
-        // between queries.
-        mutable std::vector<std::uint64_t> m_marks;
     };
 
     // Whether two rectangles share an area (touching edges do not count).
@@ -135,14 +132,19 @@ void CanvasLayout::FrameIndex::forEachFrameIntersecting(const QRectF& rect, cons
     }
     // Each frame found is marked in a set of bits over the frames' indexes,
     // which dedupes those in several cells and, read in order, gives them
-    // in the order given without sorting.
-    size_t firstWord = m_marks.size();
+    // in the order given without sorting. The bits are the thread's own,
+    // all clear between queries.
+    thread_local std::vector<std::uint64_t> marks;
+    const size_t words = (m_frames.size() + 63) / 64;
+    if (marks.size() < words)
+        marks.resize(words, 0);
+    size_t firstWord = words;
     size_t lastWord = 0;
     // intersects(), with the query's edges and area checked once.
     const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
     const auto mark = [&](int index) {
         const size_t word = size_t(index) / 64;
-        m_marks[word] |= std::uint64_t(1) << (size_t(index) % 64);
+        marks[word] |= std::uint64_t(1) << (size_t(index) % 64);
         firstWord = std::min(firstWord, word);
         lastWord = std::max(lastWord, word);
     };
@@ -168,10 +170,11 @@ void CanvasLayout::FrameIndex::forEachFrameIntersecting(const QRectF& rect, cons
             }
         }
     }
-    for (size_t word = firstWord; word <= lastWord && word < m_marks.size(); ++word) {
-        for (std::uint64_t bits = m_marks[word]; bits != 0; bits &= bits - 1)
+    for (size_t word = firstWord; word <= lastWord && word < words; ++word) {
+        const std::uint64_t found = marks[word];
+        marks[word] = 0;
+        for (std::uint64_t bits = found; bits != 0; bits &= bits - 1)
             visit(m_frames[word * 64 + size_t(std::countr_zero(bits))]);
-        m_marks[word] = 0;
     }
 }
 

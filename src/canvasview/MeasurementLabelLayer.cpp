@@ -6,6 +6,7 @@
 #include "canvasview/MeasurementLabel.h"
 #include "model/CanvasObject.h"
 #include "model/Line.h"
+#include "platform/WorkerPool.h"
 
 #include <QPainter>
 
@@ -18,6 +19,11 @@ namespace {
 // Beyond this many areas in one layout, one area covering them all is
 // repainted instead: asking for each would cost more than painting.
 constexpr size_t maximumGatheredAreas = 256;
+// Below this many line labels the searches take less than a millisecond,
+// and waking workers would cost more than it saves. A chunk is a few
+// hundred microseconds' work on a crowded canvas.
+constexpr size_t minimumLineLabelsForWorkers = 512;
+constexpr size_t placementChunk = 256;
 
 const LineObjectView* lineViewOf(const CanvasObjectView* view)
 {
@@ -101,20 +107,51 @@ void MeasurementLabelLayer::layout(const std::vector<CanvasObjectView*>& views)
     const CanvasLayout::FrameIndex verticalIndex(verticalLines);
     const CanvasLayout::FrameIndex horizontalIndex(horizontalLines);
 
-    _beginGatheringDisplay();
+    // Where each label goes is worked out first, from plain frames, and set
+    // after: the lines' searches then run on every core when there are many.
+    struct Placement {
+        MeasurementLabel* label;
+        const CanvasObjectView* owner;
+        QRectF ownerFrame;
+        QRectF frame;
+        enum { NotALine, HorizontalLine, VerticalLine } line;
+    };
+    std::vector<Placement> placements;
+    placements.reserve(m_labels.size());
+    size_t lineLabels = 0;
     for (MeasurementLabel* label : m_labels) {
         const auto* owner = dynamic_cast<const CanvasObjectView*>(label->owningObjectView());
         if (!owner)
             continue;
         const QRectF ownerFrame = owner->frame();
-        QRectF frame = CanvasLayout::centredLabelFrame(ownerFrame, label->layoutContentSize());
-        label->setHidden(owner->isMeasurementLabelHidden());
+        const QRectF frame = CanvasLayout::centredLabelFrame(ownerFrame, label->layoutContentSize());
+        auto line = Placement::NotALine;
         if (const LineObjectView* lineView = lineViewOf(owner)) {
-            const bool vertical = lineView->line()->isVertical();
-            frame = CanvasLayout::labelFrameForLine(vertical, ownerFrame, frame, vertical ? horizontalIndex : verticalIndex);
+            line = lineView->line()->isVertical() ? Placement::VerticalLine : Placement::HorizontalLine;
+            ++lineLabels;
         }
-        label->setFrame(frame);
-        label->layoutIfNeeded();
+        placements.push_back({ label, owner, ownerFrame, frame, line });
+    }
+    const auto placeLineLabels = [&](size_t begin, size_t end) {
+        for (size_t index = begin; index < end; ++index) {
+            Placement& placement = placements[index];
+            if (placement.line == Placement::NotALine)
+                continue;
+            const bool vertical = placement.line == Placement::VerticalLine;
+            placement.frame = CanvasLayout::labelFrameForLine(
+                vertical, placement.ownerFrame, placement.frame, vertical ? horizontalIndex : verticalIndex);
+        }
+    };
+    if (lineLabels >= minimumLineLabelsForWorkers)
+        WorkerPool::shared().parallelFor(placements.size(), placementChunk, placeLineLabels);
+    else
+        placeLineLabels(0, placements.size());
+
+    _beginGatheringDisplay();
+    for (const Placement& placement : placements) {
+        placement.label->setHidden(placement.owner->isMeasurementLabelHidden());
+        placement.label->setFrame(placement.frame);
+        placement.label->layoutIfNeeded();
     }
     _endGatheringDisplay();
 }

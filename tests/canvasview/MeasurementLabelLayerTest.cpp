@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,38 @@ TEST_F(MeasurementLabelLayerTest, PlacesLabelsAsTheOneByOneSearchDoes)
     EXPECT_EQ(labelOf(box)->frame(), CanvasLayout::centredLabelFrame(box->frame(), labelOf(box)->intrinsicContentSize()));
     for (const MeasurementLabel* label : layer.labels())
         EXPECT_FALSE(label->isHidden());
+}
+
+// Enough line labels for the searches to be shared out among threads:
+// each still lands where the one-by-one search over every line puts it.
+TEST_F(MeasurementLabelLayerTest, ACrowdOfLinesIsPlacedAsTheOneByOneSearchDoes)
+{
+    QRandomGenerator random(31);
+    for (int index = 0; index < 1500; ++index) {
+        const bool vertical = index % 2 == 0;
+        const QPointF corner(random.bounded(600.0), random.bounded(400.0));
+        const double length = 10 + random.bounded(150.0);
+        add(line(vertical), vertical ? QRectF(corner, QSizeF(4.25, length)) : QRectF(corner, QSizeF(length, 4.25)));
+    }
+    layer.layout(stacked());
+
+    std::vector<QRectF> verticalFrames, horizontalFrames;
+    for (const auto& view : views) {
+        const bool vertical = static_cast<Line*>(view->canvasObject().get())->isVertical();
+        (vertical ? verticalFrames : horizontalFrames).push_back(view->frame());
+    }
+    size_t moved = 0;
+    for (size_t index = 0; index < views.size(); ++index) {
+        const CanvasObjectView* view = views[index].get();
+        const bool vertical = index % 2 == 0;
+        const MeasurementLabel* label = layer.labels()[index];
+        const QRectF start = CanvasLayout::centredLabelFrame(view->frame(), label->intrinsicContentSize());
+        const QRectF expected = CanvasLayout::labelFrameForLineByStepping(
+            vertical, view->frame(), start, vertical ? horizontalFrames : verticalFrames);
+        ASSERT_TRUE(label->frame().topLeft() == expected.topLeft() && label->frame().size() == expected.size()) << index;
+        moved += expected != start;
+    }
+    EXPECT_GT(moved, views.size() / 2) << "a crowd where most labels step aside";
 }
 
 TEST_F(MeasurementLabelLayerTest, AskForTheOldAndTheNewAreaWhenAnObjectMoves)
