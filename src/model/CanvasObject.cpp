@@ -168,9 +168,12 @@ bool CanvasObject::readFromDictionary(const QVariantMap& dictionary)
     if (guid.typeId() != QMetaType::QString)
         return false;
     // NaN and infinities would pass every comparison and clamp on the way
-    // to the views' integer pixels; such an object is unreadable.
-    for (const QString& key : { xKey, yKey, widthKey, heightKey }) {
-        if (!isFiniteNumber(dictionary.value(key)))
+    // to the views' integer pixels; such an object is unreadable. Each
+    // value is looked up once: a large canvas reads hundreds of thousands.
+    const QVariant edges[] = { dictionary.value(xKey), dictionary.value(yKey), dictionary.value(widthKey),
+        dictionary.value(heightKey) };
+    for (const QVariant& edge : edges) {
+        if (!isFiniteNumber(edge))
             return false;
     }
     const QVariant timestamp = dictionary.value(timestampKey);
@@ -179,8 +182,7 @@ bool CanvasObject::readFromDictionary(const QVariantMap& dictionary)
     m_GUID = guid.toString();
     m_hasGUID = true;
     m_timestamp = isNumber(timestamp) ? timestamp.toDouble() : 0;
-    const QRectF rect(dictionary.value(xKey).toDouble(), dictionary.value(yKey).toDouble(),
-        dictionary.value(widthKey).toDouble(), dictionary.value(heightKey).toDouble());
+    const QRectF rect(edges[0].toDouble(), edges[1].toDouble(), edges[2].toDouble(), edges[3].toDouble());
     if (!identical(standardized(rect), m_rect))
         _setRectValue(standardized(rect));
     return true;

@@ -54,11 +54,12 @@ void Line::writeToDictionary(QVariantMap& dictionary) const
 
 bool Line::readFromDictionary(const QVariantMap& dictionary)
 {
-    if (!dictionary.contains(verticalKey))
+    const auto vertical = dictionary.constFind(verticalKey);
+    if (vertical == dictionary.cend())
         return false;
     if (!CanvasObject::readFromDictionary(dictionary))
         return false;
-    m_vertical = truthValue(dictionary.value(verticalKey));
+    m_vertical = truthValue(vertical.value());
     return true;
 }
 
