@@ -153,15 +153,16 @@ BENCHMARK(BM_ShowStoredCanvas)
     ->UseRealTime()
     ->Iterations(3);
 
-// The large canvases take more than a second each: at 100,000 objects about
-// 0.4 s paints the 63,000 labels squeezed into one fitted view (mostly
-// blending their glyphs, a third of it their pills), half a second places
-// them (8 million crossings of one line by another, and making their
-// texts), and adding, laying out and painting the object views most of the
-// rest. The labels' pills are three quarters opaque, so a label under
-// others still shows through them: only five pills with no text between
-// hide what lies below, which these crowded texts almost never leave, and
-// none is left unpainted. They run when TARVEL_BENCH_LARGE_CANVASES is 1.
+// The large canvases take most of a second and more: at 100,000 objects
+// about 0.35 s paints the 63,000 labels squeezed into one fitted view
+// (mostly blending their glyphs, a fifth of it their pills), about 0.2 s
+// makes the objects and their views, and the labels' placement (8 million
+// crossings of one line by another, shared out among the cores) and the
+// rest of the layout about 0.15 s. The labels' pills are three quarters
+// opaque, so a label under others still shows through them: only five
+// pills with no text between hide what lies below, which these crowded
+// texts almost never leave, and none is left unpainted. They run when
+// TARVEL_BENCH_LARGE_CANVASES is 1.
 void registerLargeCanvases()
 {
     if (qEnvironmentVariable("TARVEL_BENCH_LARGE_CANVASES") != QLatin1String("1"))
