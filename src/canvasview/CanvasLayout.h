@@ -86,6 +86,12 @@ public:
             int left = 0, top = 0, right = -1, bottom = -1;
         };
         CellRange _cellsOf(const QRectF& rect) const;
+        // The frames meeting a query with an area, neither of them infinite:
+        // everywhere(index) for each outside the grid, and
+        // inCell(entry, column, row, range) for each entry of the query's
+        // cells, range, that meets it.
+        template <class Everywhere, class InCell>
+        void _forEachMeeting(const QRectF& rect, const Everywhere& everywhere, const InCell& inCell) const;
 
         std::vector<QRectF> m_frames;
         double m_originX = 0;
@@ -140,36 +146,14 @@ void CanvasLayout::FrameIndex::forEachFrameIntersecting(const QRectF& rect, cons
         marks.resize(words, 0);
     size_t firstWord = words;
     size_t lastWord = 0;
-    // intersects(), with the query's edges and area checked once.
-    const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
     const auto mark = [&](int index) {
         const size_t word = size_t(index) / 64;
         marks[word] |= std::uint64_t(1) << (size_t(index) % 64);
         firstWord = std::min(firstWord, word);
         lastWord = std::max(lastWord, word);
     };
-    for (const int index : m_everywhere) {
-        const QRectF& frame = m_frames[size_t(index)];
-        if (frame.width() > 0 && frame.height() > 0 && frame.left() < right && left < frame.right()
-            && frame.top() < bottom && top < frame.bottom())
-            mark(index);
-    }
-    // The frames in the grid all have an area (the index leaves out those
-    // without), so meeting the query is their edges' four tests; one met
-    // in several cells is marked again, which changes nothing.
-    const CellRange range = _cellsOf(rect);
-    for (int row = range.top; row <= range.bottom; ++row) {
-        for (int column = range.left; column <= range.right; ++column) {
-            const size_t cellIndex = size_t(row) * size_t(m_columns) + size_t(column);
-            const Entry* entry = m_entries.data() + m_cellStarts[cellIndex];
-            const Entry* const last = m_entries.data() + m_cellStarts[cellIndex + 1];
-            for (; entry != last; ++entry) {
-                const QRectF& frame = entry->frame;
-                if (frame.left() < right && left < frame.right() && frame.top() < bottom && top < frame.bottom())
-                    mark(entry->index);
-            }
-        }
-    }
+    // One met in several cells is marked again, which changes nothing.
+    _forEachMeeting(rect, mark, [&](const Entry& entry, int, int, const CellRange&) { mark(entry.index); });
     for (size_t word = firstWord; word <= lastWord && word < words; ++word) {
         const std::uint64_t found = marks[word];
         marks[word] = 0;
@@ -185,15 +169,29 @@ void CanvasLayout::FrameIndex::forEachFrameIntersectingUnordered(const QRectF& r
         forEachFrameIntersecting(rect, visit);
         return;
     }
+    // A frame met in several of the query's cells is counted in the first
+    // of them: where the rows and columns of both first overlap.
+    _forEachMeeting(
+        rect, [&](int index) { visit(m_frames[size_t(index)]); },
+        [&](const Entry& entry, int column, int row, const CellRange& range) {
+            if (std::max(int(entry.firstColumn), range.left) == column && std::max(int(entry.firstRow), range.top) == row)
+                visit(entry.frame);
+        });
+}
+
+template <class Everywhere, class InCell>
+void CanvasLayout::FrameIndex::_forEachMeeting(const QRectF& rect, const Everywhere& everywhere, const InCell& inCell) const
+{
+    // intersects(), with the query's edges and area checked once.
     const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
     for (const int index : m_everywhere) {
         const QRectF& frame = m_frames[size_t(index)];
         if (frame.width() > 0 && frame.height() > 0 && frame.left() < right && left < frame.right()
             && frame.top() < bottom && top < frame.bottom())
-            visit(frame);
+            everywhere(index);
     }
-    // A frame met in several of the query's cells is counted in the first
-    // of them: where the rows and columns of both first overlap.
+    // The frames in the grid all have an area (the index leaves out those
+    // without), so meeting the query is their edges' four tests.
     const CellRange range = _cellsOf(rect);
     for (int row = range.top; row <= range.bottom; ++row) {
         for (int column = range.left; column <= range.right; ++column) {
@@ -202,10 +200,8 @@ void CanvasLayout::FrameIndex::forEachFrameIntersectingUnordered(const QRectF& r
             const Entry* const last = m_entries.data() + m_cellStarts[cellIndex + 1];
             for (; entry != last; ++entry) {
                 const QRectF& frame = entry->frame;
-                if (frame.left() < right && left < frame.right() && frame.top() < bottom && top < frame.bottom()
-                    && std::max(int(entry->firstColumn), range.left) == column
-                    && std::max(int(entry->firstRow), range.top) == row)
-                    visit(frame);
+                if (frame.left() < right && left < frame.right() && frame.top() < bottom && top < frame.bottom())
+                    inCell(*entry, column, row, range);
             }
         }
     }
