@@ -18,6 +18,7 @@
 #include "settings/Preferences.h"
 #include "system/LoginItem.h"
 #include "system/ShortcutManager.h"
+#include "window/CanvasCommands.h"
 #include "window/CanvasWindowController.h"
 #include "window/DebuggerEnvironment.h"
 
@@ -28,7 +29,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QIcon>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -44,14 +44,6 @@ namespace {
 const QString logTag = QStringLiteral("AppDelegate");
 const QString statusBarIconResource = QStringLiteral(":/app/StatusBarIcon.svg");
 const QKeySequence quitKey(Qt::CTRL | Qt::Key_Q);
-
-QString importFilter()
-{
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    return AppDelegate::tr("Images (%1)").arg(patterns.join(u' '));
-}
 
 } // namespace
 
@@ -273,7 +265,7 @@ void AppDelegate::importImage()
     if (m_canvasWindowController)
         m_canvasWindowController->hideIfOverlay();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    auto* panel = new QFileDialog(nullptr, tr("Import Image"), folder, importFilter());
+    auto* panel = new QFileDialog(nullptr, tr("Import Image"), folder, CanvasCommands::importNameFilter());
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setOption(QFileDialog::DontUseNativeDialog);

@@ -52,19 +52,11 @@ Handler always(Action action)
     };
 }
 
-QString importFilter()
-{
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    return tr("Images (%1)").arg(patterns.join(u' '));
-}
-
 void importImage(CanvasWindowController& controller)
 {
     QWidget* parent = controller.canvasWindow();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString path = QFileDialog::getOpenFileName(parent, tr("Import Image"), folder, importFilter(), nullptr,
+    const QString path = QFileDialog::getOpenFileName(parent, tr("Import Image"), folder, CanvasCommands::importNameFilter(), nullptr,
         QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty())
         controller.importFilesAtPaths({ path });
@@ -319,6 +311,14 @@ QString CanvasCommands::menuTitle(CommandMenu menu)
         break;
     }
     return QString();
+}
+
+QString CanvasCommands::importNameFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    return tr("Images (%1)").arg(patterns.join(u' '));
 }
 
 } // namespace tarvel

@@ -89,6 +89,8 @@ public:
     // The first command of that routing with a key that matches.
     static const CanvasCommand* commandForKey(char16_t character, Qt::KeyboardModifiers modifiers, CommandRouting routing);
     static QString menuTitle(CommandMenu menu);
+    // The import panels' name filter: every image format Tarvel reads.
+    static QString importNameFilter();
 };
 
 } // namespace tarvel
