@@ -3,8 +3,10 @@
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/ReferenceDate.h"
 #include "platform/SystemVersion.h"
 #include "platform/UserDefaults.h"
+#include "platform/VariantNumbers.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -31,27 +33,8 @@ constexpr double waitAfterFailureSeconds = 3600;
 // A server that accepts the connection and never answers must not hold the
 // worker thread for good.
 constexpr int transferTimeoutMilliseconds = 30000;
-// 1 January 2001, UTC, in seconds since the Unix epoch.
-constexpr double referenceDateUnixSeconds = 978307200;
 // The operating-system generation sent with the beacon.
 constexpr long systemGeneration = SystemVersion::isLegacySystem() ? 9 : 10;
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Only web addresses: the setting must not be able to point the request at
 // a local file or another kind of resource.
@@ -144,11 +127,6 @@ QNetworkRequest beaconRequest(const QUrl& address, const QString& identifier)
 
 } // namespace
 
-double secondsSinceReferenceDate(const QDateTime& dateTime)
-{
-    return double(dateTime.toMSecsSinceEpoch()) / 1000.0 - referenceDateUnixSeconds;
-}
-
 QString UsageBeaconAddress()
 {
     return UsageBeaconAddress(UserDefaults::standardUserDefaults());
@@ -166,7 +144,7 @@ void ScheduleNextBeacon(double seconds)
 
 void ScheduleNextBeacon(double seconds, UserDefaults& userDefaults, const BeaconClock& clock)
 {
-    userDefaults.setDouble(scheduleKey, secondsSinceReferenceDate(clock()) + seconds);
+    userDefaults.setDouble(scheduleKey, ReferenceDate::secondsSince(clock()) + seconds);
     userDefaults.synchronize();
 }
 
@@ -197,12 +175,13 @@ void SendUsageBeacon(const QString& address, bool force, UserDefaults& userDefau
 
     if (!force) {
         const QVariant scheduled = userDefaults.objectForKey(scheduleKey);
-        if (!isNumber(scheduled)) {
+        // A stored true or false is no time.
+        if (!VariantNumbers::isNumber(scheduled) || scheduled.typeId() == QMetaType::Bool) {
             ScheduleNextBeacon(firstWaitSeconds, userDefaults, clock);
             finishWithoutSending();
             return;
         }
-        if (scheduled.toDouble() > secondsSinceReferenceDate(clock())) {
+        if (scheduled.toDouble() > ReferenceDate::secondsSince(clock())) {
             finishWithoutSending();
             return;
         }

@@ -38,7 +38,4 @@ void SendUsageBeacon(const QString& address, bool force, UserDefaults& userDefau
 void ScheduleNextBeacon(double seconds);
 void ScheduleNextBeacon(double seconds, UserDefaults& userDefaults, const BeaconClock& clock);
 
-// Seconds since 1 January 2001, UTC: the unit of the stored schedule.
-double secondsSinceReferenceDate(const QDateTime& dateTime);
-
 } // namespace tarvel

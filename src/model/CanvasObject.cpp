@@ -2,6 +2,8 @@
 
 #include "CanvasObjectRegistry.h"
 #include "model/Canvas.h"
+#include "platform/ReferenceDate.h"
+#include "platform/VariantNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +22,11 @@ const QString yKey = QStringLiteral("y");
 const QString widthKey = QStringLiteral("width");
 const QString heightKey = QStringLiteral("height");
 
-// Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC.
-constexpr double referenceDateOffset = 978307200.0;
-
 double secondsSinceReferenceDate()
 {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch());
-    return double(sinceEpoch.count()) / 1e6 - referenceDateOffset;
+    return double(sinceEpoch.count()) / 1e6 - double(ReferenceDate::unixSeconds);
 }
 
 QRectF standardized(const QRectF& rect)
@@ -177,11 +176,11 @@ bool CanvasObject::readFromDictionary(const QVariantMap& dictionary)
             return false;
     }
     const QVariant timestamp = dictionary.value(timestampKey);
-    if (isNumber(timestamp) && !isFiniteNumber(timestamp))
+    if (VariantNumbers::isNumber(timestamp) && !isFiniteNumber(timestamp))
         return false;
     m_GUID = guid.toString();
     m_hasGUID = true;
-    m_timestamp = isNumber(timestamp) ? timestamp.toDouble() : 0;
+    m_timestamp = VariantNumbers::isNumber(timestamp) ? timestamp.toDouble() : 0;
     const QRectF rect(edges[0].toDouble(), edges[1].toDouble(), edges[2].toDouble(), edges[3].toDouble());
     if (!identical(standardized(rect), m_rect))
         _setRectValue(standardized(rect));
@@ -200,39 +199,16 @@ void CanvasObject::removeRectObserver(quint64 identifier)
     std::erase_if(m_rectObservers, [identifier](const auto& entry) { return entry.first == identifier; });
 }
 
-bool CanvasObject::isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CanvasObject::isFiniteNumber(const QVariant& value)
 {
-    return isNumber(value) && std::isfinite(value.toDouble());
+    return VariantNumbers::isNumber(value) && std::isfinite(value.toDouble());
 }
 
 bool CanvasObject::truthValue(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (isNumber(value))
+    if (VariantNumbers::isNumber(value))
         return value.toDouble() != 0;
     if (value.typeId() != QMetaType::QString)
         return false;

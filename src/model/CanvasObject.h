@@ -108,9 +108,8 @@ protected:
     explicit CanvasObject(const QString& className);
 
     // Stored values are read leniently: a number is any numeric or boolean
-    // value (never a text that looks like one).
-    static bool isNumber(const QVariant& value);
-    // A number that is neither NaN nor infinite.
+    // value (VariantNumbers), never a text that looks like one; a finite
+    // one is neither NaN nor infinite.
     static bool isFiniteNumber(const QVariant& value);
     // The truth value of a stored value: numbers are true when not zero,
     // texts when Y, T or a non-zero digit follows any white space, sign and

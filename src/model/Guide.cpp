@@ -1,6 +1,7 @@
 #include "Guide.h"
 
 #include "model/Canvas.h"
+#include "platform/VariantNumbers.h"
 
 #include <limits>
 
@@ -59,7 +60,7 @@ bool Guide::readFromDictionary(const QVariantMap& dictionary)
     // read changes nothing.
     const QVariant vertical = dictionary.value(verticalKey);
     const QVariant offset = dictionary.value(offsetKey);
-    if (!isNumber(vertical) || !isFiniteNumber(offset))
+    if (!VariantNumbers::isNumber(vertical) || !isFiniteNumber(offset))
         return false;
     if (!CanvasObject::readFromDictionary(dictionary))
         return false;

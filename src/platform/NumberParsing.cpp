@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tarvel {
 
@@ -45,6 +46,30 @@ double NumberParsing::leadingDouble(const QString& text)
 double NumberParsing::leadingDoubleIgnoringLocale(const QString& text)
 {
     return leadingDoubleWithPoint(text);
+}
+
+qint64 NumberParsing::leadingInteger(const QString& text)
+{
+    qsizetype index = 0;
+    while (index < text.size() && text[index].isSpace())
+        ++index;
+    bool negative = false;
+    if (index < text.size() && (text[index] == u'+' || text[index] == u'-')) {
+        negative = text[index] == u'-';
+        ++index;
+    }
+    // Accumulated as a negative number, whose range is one larger.
+    constexpr qint64 minimum = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
+    for (; index < text.size() && text[index] >= u'0' && text[index] <= u'9'; ++index) {
+        const int digit = text[index].unicode() - u'0';
+        if (value < (minimum + digit) / 10)
+            return negative ? minimum : std::numeric_limits<qint64>::max();
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == minimum ? std::numeric_limits<qint64>::max() : -value;
 }
 
 } // namespace tarvel

@@ -19,6 +19,10 @@ public:
     // The same with "." as the only decimal point, for text a program wrote,
     // which does not change with the locale.
     static double leadingDoubleIgnoringLocale(const QString& text);
+
+    // The leading integer: after white space, an optional sign, then
+    // digits. Out-of-range values saturate, and no digits give 0.
+    static qint64 leadingInteger(const QString& text);
 };
 
 } // namespace tarvel

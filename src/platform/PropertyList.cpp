@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ReferenceDate.h"
 #include "platform/RegularFile.h"
 
 #include <QDateTime>
@@ -26,10 +27,6 @@
 
 namespace tarvel {
 namespace {
-
-// Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, where property-list
-// dates count from.
-constexpr qint64 referenceDateOffset = 978307200;
 
 // Larger files are not property lists this program wrote or can use.
 constexpr qint64 maximumFileSize = 256 * 1024 * 1024;
@@ -171,7 +168,7 @@ Node dateNode(const QDateTime& date)
     qint64 seconds = milliseconds / 1000;
     if (milliseconds % 1000 < 0)
         --seconds;
-    seconds -= referenceDateOffset;
+    seconds -= ReferenceDate::unixSeconds;
     return dateNodeWithSeconds(double(seconds));
 }
 
@@ -276,7 +273,7 @@ QVariant dateVariant(plist_t node)
         return {};
     // Rounding to milliseconds keeps the fraction binary files hold; dates
     // beyond what QDateTime holds count as missing.
-    const double milliseconds = std::round((*seconds + double(referenceDateOffset)) * 1000.0);
+    const double milliseconds = std::round((*seconds + double(ReferenceDate::unixSeconds)) * 1000.0);
     constexpr double limit = 1e17;
     if (!(std::fabs(milliseconds) < limit))
         return {};

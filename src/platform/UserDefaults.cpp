@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/NumberParsing.h"
+#include "platform/VariantNumbers.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -30,45 +31,6 @@ const QString UnsignedTag = QStringLiteral("@Unsigned(");
 const QString DoubleTag = QStringLiteral("@Double(");
 const QString VariantTag = QStringLiteral("@Variant(");
 
-bool isIntegerType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isUnsignedType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatingType(int typeId)
-{
-    return typeId == QMetaType::Double || typeId == QMetaType::Float;
-}
-
-bool isNumberType(int typeId)
-{
-    return isIntegerType(typeId) || isUnsignedType(typeId) || isFloatingType(typeId) || typeId == QMetaType::Bool;
-}
-
 QVariant encodedValue(const QVariant& value)
 {
     const int typeId = value.metaType().id();
@@ -80,11 +42,11 @@ QVariant encodedValue(const QVariant& value)
         return value;
     if (typeId == QMetaType::Bool)
         return BoolTag + (value.toBool() ? QStringLiteral("true") : QStringLiteral("false")) + u')';
-    if (isIntegerType(typeId))
+    if (VariantNumbers::isIntegerType(typeId))
         return IntegerTag + QString::number(value.toLongLong()) + u')';
-    if (isUnsignedType(typeId))
+    if (VariantNumbers::isUnsignedType(typeId))
         return UnsignedTag + QString::number(value.toULongLong()) + u')';
-    if (isFloatingType(typeId))
+    if (VariantNumbers::isFloatingType(typeId))
         return DoubleTag + QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest) + u')';
 
     QByteArray bytes;
@@ -305,20 +267,6 @@ QVariant decodedValue(const QVariant& stored)
     return value.isValid() ? value : QVariant(text);
 }
 
-qint64 leadingInteger(const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    qint64 value = 0;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec == std::errc::result_out_of_range)
-        return (begin != end && *begin == '-') ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return result.ec == std::errc() ? value : 0;
-}
-
 qint64 integerFromDouble(double value)
 {
     if (std::isnan(value))
@@ -392,14 +340,14 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     const int typeId = value.metaType().id();
     if (typeId == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isIntegerType(typeId))
+    if (VariantNumbers::isIntegerType(typeId))
         return value.toLongLong();
-    if (isUnsignedType(typeId))
+    if (VariantNumbers::isUnsignedType(typeId))
         return qint64(value.toULongLong());
-    if (isFloatingType(typeId))
+    if (VariantNumbers::isFloatingType(typeId))
         return integerFromDouble(value.toDouble());
     if (typeId == QMetaType::QString)
-        return leadingInteger(value.toString());
+        return NumberParsing::leadingInteger(value.toString());
     return 0;
 }
 
@@ -407,7 +355,7 @@ double UserDefaults::doubleForKey(const QString& key) const
 {
     const QVariant value = objectForKey(key);
     const int typeId = value.metaType().id();
-    if (isNumberType(typeId))
+    if (VariantNumbers::isNumberType(typeId))
         return value.toDouble();
     if (typeId == QMetaType::QString)
         return NumberParsing::leadingDoubleIgnoringLocale(value.toString());
@@ -418,9 +366,9 @@ bool UserDefaults::boolForKey(const QString& key) const
 {
     const QVariant value = objectForKey(key);
     const int typeId = value.metaType().id();
-    if (isFloatingType(typeId))
+    if (VariantNumbers::isFloatingType(typeId))
         return value.toDouble() != 0;
-    if (isNumberType(typeId))
+    if (VariantNumbers::isNumberType(typeId))
         return value.toLongLong() != 0 || value.toULongLong() != 0;
     if (typeId == QMetaType::QString)
         return leadingBool(value.toString());
@@ -435,9 +383,9 @@ QString UserDefaults::stringForKey(const QString& key) const
         return value.toString();
     if (typeId == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    if (isFloatingType(typeId))
+    if (VariantNumbers::isFloatingType(typeId))
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (isNumberType(typeId))
+    if (VariantNumbers::isNumberType(typeId))
         return value.toString();
     return {};
 }

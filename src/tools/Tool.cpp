@@ -4,6 +4,7 @@
 #include "canvasview/CanvasObjectView.h"
 #include "canvasview/CanvasView.h"
 #include "model/Canvas.h"
+#include "platform/VariantNumbers.h"
 
 #include <QMouseEvent>
 
@@ -101,23 +102,9 @@ bool Tool::booleanNumberForKey(const QVariantMap& dictionary, const QString& key
     const auto found = dictionary.constFind(key);
     if (found == dictionary.constEnd())
         return fallback;
-    switch (found->typeId()) {
-    case QMetaType::Bool:
+    if (found->typeId() == QMetaType::Bool)
         return found->toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return found->toDouble() != 0;
-    default:
-        return fallback;
-    }
+    return VariantNumbers::isNumber(*found) ? found->toDouble() != 0 : fallback;
 }
 
 QPointF Tool::_canvasPointForEvent(const QMouseEvent* event) const

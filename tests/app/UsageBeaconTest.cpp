@@ -1,6 +1,7 @@
 #include "app/UsageBeacon.h"
 
 #include "platform/BuildInfo.h"
+#include "platform/ReferenceDate.h"
 #include "platform/UserDefaults.h"
 #include "TestSupport.h"
 
@@ -88,7 +89,7 @@ QString addressWithoutServer()
 }
 
 const QDateTime testNow = QDateTime::fromString(QStringLiteral("2027-01-02T12:00:00Z"), Qt::ISODate);
-const double testNowSeconds = secondsSinceReferenceDate(testNow);
+const double testNowSeconds = ReferenceDate::secondsSince(testNow);
 
 class UsageBeaconTest : public ::testing::Test {
 protected:
@@ -120,8 +121,8 @@ protected:
 
 TEST(UsageBeaconClockTest, TheReferenceDateIsTheStartOf2001InUtc)
 {
-    EXPECT_EQ(secondsSinceReferenceDate(QDateTime::fromString(QStringLiteral("2001-01-01T00:00:00Z"), Qt::ISODate)), 0);
-    EXPECT_EQ(secondsSinceReferenceDate(QDateTime::fromString(QStringLiteral("2001-01-02T00:00:01.5Z"), Qt::ISODate)), 86401.5);
+    EXPECT_EQ(ReferenceDate::secondsSince(QDateTime::fromString(QStringLiteral("2001-01-01T00:00:00Z"), Qt::ISODate)), 0);
+    EXPECT_EQ(ReferenceDate::secondsSince(QDateTime::fromString(QStringLiteral("2001-01-02T00:00:01.5Z"), Qt::ISODate)), 86401.5);
 }
 
 TEST_F(UsageBeaconTest, ADueSendStoresTheNextTimeFromTheAnswer)
