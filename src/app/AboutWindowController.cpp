@@ -1,7 +1,7 @@
 #include "app/AboutWindowController.h"
 
-#include "app/AboutResources.h"
 #include "app/AboutWindowContentView.h"
+#include "app/ApplicationResources.h"
 #include "app/LegalNoticesWindow.h"
 #include "app/ProductLinks.h"
 #include "app/WindowPlacement.h"
@@ -110,7 +110,7 @@ void AboutWindowController::viewAcknowledgements()
 
 void AboutWindowController::windowDidLoad()
 {
-    initializeAboutResources();
+    registerApplicationResources();
     // Only a close button, no minimize or zoom. On newer systems there is no
     // title bar: the content fills the whole window, the close button sits
     // over it and the background moves the window.

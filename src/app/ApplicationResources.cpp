@@ -7,6 +7,8 @@
 static void initializeApplicationResources()
 {
     Q_INIT_RESOURCE(app);
+    Q_INIT_RESOURCE(about);
+    Q_INIT_RESOURCE(preferences);
 }
 
 namespace tarvel {

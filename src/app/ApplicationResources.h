@@ -2,8 +2,9 @@
 
 namespace tarvel {
 
-// Registers the shell's artwork (":/app/StatusBarIcon.svg",
-// ":/app/TutorialArrow.svg"); safe to call again.
+// Registers the shell's resources: its artwork (":/app/..."), the About
+// window's (":/about/...") and the preferences window's
+// (":/preferences/..."); safe to call again.
 void registerApplicationResources();
 
 } // namespace tarvel

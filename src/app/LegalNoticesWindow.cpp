@@ -1,6 +1,6 @@
 #include "app/LegalNoticesWindow.h"
 
-#include "app/AboutResources.h"
+#include "app/ApplicationResources.h"
 
 #include <QFile>
 #include <QShortcut>
@@ -34,7 +34,7 @@ LegalNoticesWindow::LegalNoticesWindow(QWidget* parent)
 
 QString LegalNoticesWindow::legalHtml()
 {
-    initializeAboutResources();
+    registerApplicationResources();
     QFile file(QStringLiteral(":/about/Legal.html"));
     if (!file.open(QIODevice::ReadOnly))
         return {};

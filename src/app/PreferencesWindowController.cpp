@@ -1,5 +1,6 @@
 #include "app/PreferencesWindowController.h"
 
+#include "app/ApplicationResources.h"
 #include "app/PreferenceControls.h"
 #include "app/PreferencesConversionPane.h"
 #include "app/PreferencesGeneralPane.h"
@@ -31,16 +32,6 @@
 #include <QWindow>
 
 #include <algorithm>
-
-// Outside the namespace: the resource's initializer is a global function.
-static void initializePreferencesResources()
-{
-    static const bool initialized = [] {
-        Q_INIT_RESOURCE(preferences);
-        return true;
-    }();
-    (void)initialized;
-}
 
 namespace tarvel {
 
@@ -209,7 +200,7 @@ ShortcutView* PreferencesWindowController::showScreenshotsShortcutView() const
 
 void PreferencesWindowController::_windowDidLoad()
 {
-    initializePreferencesResources();
+    registerApplicationResources();
     m_controls = std::make_unique<PreferenceControls>(m_preferences);
 
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
