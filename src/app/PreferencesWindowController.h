@@ -82,7 +82,6 @@ public:
     PreferencesGeneralPane* generalPane() const { return m_generalPane; }
     PreferencesConversionPane* appearancePane() const { return m_appearancePane; }
     PreferencesKeyboardPane* keyboardPane() const { return m_keyboardPane; }
-    QWidget* contentView() const { return m_contentView; }
     QComboBox* screenPopUp() const;
     QCheckBox* overlayScreenshotsButton() const;
     ShortcutView* captureSelectionShortcutView() const;

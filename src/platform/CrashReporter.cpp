@@ -261,11 +261,6 @@ bool CrashReporter::install(const QString& folderPath, const QString& version)
     return true;
 }
 
-bool CrashReporter::isInstalled()
-{
-    return handlerState.installed;
-}
-
 QStringList CrashReporter::takeNewReports(const QString& folderPath)
 {
     const QDir folder(folderPath);

@@ -22,7 +22,6 @@ public:
     // with version in every report. False when the folder cannot be made.
     // Installing again moves the reports elsewhere.
     static bool install(const QString& folderPath, const QString& version);
-    static bool isInstalled();
 
     // The reports in folderPath written since the last call (oldest first),
     // by their paths; the reports themselves are kept.

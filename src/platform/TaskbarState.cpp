@@ -98,14 +98,4 @@ void TaskbarState::setWindowSkipsTaskbar(QWindow* window, bool skips)
     xcb_flush(connection);
 }
 
-bool TaskbarState::windowSkipsTaskbar(QWindow* window)
-{
-    xcb_connection_t* connection = qtX11Connection();
-    if (!connection || !window || !window->handle())
-        return false;
-    const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    return atomsOfProperty(connection, xcb_window_t(window->winId()), internAtom(connection, "_NET_WM_STATE"))
-        .contains(skipTaskbar);
-}
-
 } // namespace tarvel

@@ -13,8 +13,6 @@ public:
     TaskbarState() = delete;
 
     static void setWindowSkipsTaskbar(QWindow* window, bool skips);
-    // What the window's state property says now; false off X11.
-    static bool windowSkipsTaskbar(QWindow* window);
 };
 
 } // namespace tarvel
