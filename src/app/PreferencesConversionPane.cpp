@@ -122,8 +122,7 @@ PreferencesConversionPane::PreferencesConversionPane(PreferenceControls& control
         ++index;
     }
     m_restoreDefaultColorsButton = new QPushButton(tr("Restore Default Colors"), colors);
-    connect(m_restoreDefaultColorsButton, &QPushButton::clicked, this,
-        [this] { m_controls.preferences().restoreDefaultColors(); });
+    connect(m_restoreDefaultColorsButton, &QPushButton::clicked, this, &PreferencesConversionPane::restoreDefaultColorsClicked);
     colorGrid->addWidget(m_restoreDefaultColorsButton, (index + 1) / 2, 0, 1, 4, Qt::AlignLeft);
     form->addRow(tr("Colors:"), colors);
 

@@ -53,6 +53,9 @@ public:
     QList<ColorWell*> colorWells() const { return m_colorWells; }
     QPushButton* restoreDefaultColorsButton() const { return m_restoreDefaultColorsButton; }
 
+signals:
+    void restoreDefaultColorsClicked();
+
 private:
     void _updateMultiplierProblem();
 

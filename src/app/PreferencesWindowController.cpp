@@ -247,6 +247,8 @@ void PreferencesWindowController::_windowDidLoad()
         connect(recorder, &ShortcutView::activated, this, [this, recorder] { updatePreferences(recorder); });
     connect(screenPopUp(), &QComboBox::activated, this, &PreferencesWindowController::updatePreferredDisplay);
     connect(m_generalPane, &PreferencesGeneralPane::websiteLinkActivated, this, &PreferencesWindowController::visitWebsite);
+    connect(m_appearancePane, &PreferencesConversionPane::restoreDefaultColorsClicked, this,
+        &PreferencesWindowController::restoreDefaultColors);
 
     // Older systems get a text in place of the overlay check box; none that
     // Tarvel runs on is one.
