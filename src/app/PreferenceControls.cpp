@@ -6,6 +6,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace tarvel {
@@ -130,6 +132,16 @@ ColorWell* PreferenceControls::colorWell(Key key, const QString& title, QWidget*
         well->setColor(color ? *color : QColor());
     });
     return well;
+}
+
+void PreferenceControls::setLabelBuddies(QFormLayout* form)
+{
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem* fieldItem = form->itemAt(row, QFormLayout::FieldRole);
+        if (auto* label = qobject_cast<QLabel*>(labelItem ? labelItem->widget() : nullptr))
+            label->setBuddy(fieldItem ? fieldItem->widget() : nullptr);
+    }
 }
 
 void PreferenceControls::addRefresher(std::function<void()> refresher)

@@ -15,6 +15,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QWidget;
 
@@ -56,6 +57,10 @@ public:
     QLineEdit* textField(Key key, QWidget* parent);
     // A colour well for a colour setting; its dialog offers the alpha channel.
     ColorWell* colorWell(Key key, const QString& title, QWidget* parent);
+
+    // Makes each row's label the buddy of the row's field, so that the
+    // label's mnemonic and a click on it reach the control.
+    static void setLabelBuddies(QFormLayout* form);
 
     // For controls made elsewhere: run at every refresh.
     void addRefresher(std::function<void()> refresher);

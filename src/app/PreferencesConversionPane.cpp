@@ -126,11 +126,7 @@ PreferencesConversionPane::PreferencesConversionPane(PreferenceControls& control
     colorGrid->addWidget(m_restoreDefaultColorsButton, (index + 1) / 2, 0, 1, 4, Qt::AlignLeft);
     form->addRow(tr("Colors:"), colors);
 
-    for (int row = 0; row < form->rowCount(); ++row) {
-        QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
-        if (auto* label = qobject_cast<QLabel*>(labelItem ? labelItem->widget() : nullptr))
-            label->setBuddy(form->itemAt(row, QFormLayout::FieldRole)->widget());
-    }
+    PreferenceControls::setLabelBuddies(form);
     if (auto* scaleLabel = qobject_cast<QLabel*>(form->itemAt(0, QFormLayout::LabelRole)->widget()))
         scaleLabel->setBuddy(m_scaleModeButtons.first());
 }

@@ -112,11 +112,7 @@ PreferencesGeneralPane::PreferencesGeneralPane(PreferenceControls& controls, QWi
     connect(m_websiteLink, &QLabel::linkActivated, this, &PreferencesGeneralPane::websiteLinkActivated);
     form->addRow(QString(), m_websiteLink);
 
-    for (int row = 0; row < form->rowCount(); ++row) {
-        auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole) ? form->itemAt(row, QFormLayout::LabelRole)->widget() : nullptr);
-        if (label)
-            label->setBuddy(form->itemAt(row, QFormLayout::FieldRole)->widget());
-    }
+    PreferenceControls::setLabelBuddies(form);
 }
 
 PreferencesGeneralPane::~PreferencesGeneralPane() = default;

@@ -51,10 +51,7 @@ PreferencesKeyboardPane::PreferencesKeyboardPane(PreferenceControls& controls, Q
         top);
     form->addRow(tr("Close the screenshots with:"), m_closeKeyPopUp);
 
-    for (int row = 0; row < form->rowCount(); ++row) {
-        if (auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget()))
-            label->setBuddy(form->itemAt(row, QFormLayout::FieldRole)->widget());
-    }
+    PreferenceControls::setLabelBuddies(form);
     column->addWidget(top);
 
     m_bottomBand = new QWidget(this);
