@@ -33,12 +33,11 @@ bool CompositingManager::isCompositing()
         return true;
     // A compositing manager owns the selection _NET_WM_CM_Sn of its screen.
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber());
-    X11ReplyPointer<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
-    if (!atom)
+    const xcb_atom_t selection = internAtom(connection, name.constData());
+    if (selection == XCB_ATOM_NONE)
         return false;
     X11ReplyPointer<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

@@ -8,18 +8,9 @@
 
 #include <xcb/xcb.h>
 
-#include <cstring>
-
 namespace tarvel {
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    X11ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 xcb_window_t rootOf(xcb_connection_t* connection)
 {

@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace tarvel {
@@ -48,15 +47,6 @@ QString atomName(xcb_connection_t* connection, xcb_atom_t atom)
     if (!reply)
         return {};
     return QString::fromUtf8(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-}
-
-xcb_atom_t existingAtom(xcb_connection_t* connection, const char* name)
-{
-    X11ReplyPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr));
-    if (!reply)
-        return XCB_ATOM_NONE;
-    return reply->atom;
 }
 
 QByteArray outputProperty(xcb_connection_t* connection, xcb_randr_output_t output, xcb_atom_t property)
@@ -107,7 +97,7 @@ QByteArray X11DisplayInformation::iccProfile(const QScreen* screen)
     xcb_connection_t* x11 = qtX11Connection();
     if (!x11 || !screen)
         return {};
-    const xcb_atom_t profileAtom = existingAtom(x11, "_ICC_PROFILE");
+    const xcb_atom_t profileAtom = internAtom(x11, "_ICC_PROFILE", true);
     if (profileAtom == XCB_ATOM_NONE)
         return {};
     if (const std::optional<quint32> output = displayID(screen)) {
