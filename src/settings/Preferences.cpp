@@ -171,6 +171,20 @@ void Preferences::setValue(Key key, const Value& value)
         _set(key, value);
 }
 
+IconModeBehaviour Preferences::iconModeBehaviour(qint64 iconMode, bool allowsQuit)
+{
+    switch (iconMode) {
+    case 0:
+        return { false, true, false };
+    case 1:
+        return { true, false, allowsQuit };
+    case 2:
+        return { true, true, allowsQuit };
+    default:
+        return { false, false, false };
+    }
+}
+
 void Preferences::_load()
 {
     for (const Declaration& declaration : declarations()) {
