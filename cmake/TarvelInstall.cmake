@@ -83,10 +83,3 @@ install(CODE "
         execute_process(COMMAND gzip -9nf \"\${root}/${TARVEL_INSTALL_DOCDIR}/changelog.Debian\" COMMAND_ERROR_IS_FATAL ANY)
     endif()
 ")
-
-# The capture manager looks for its helper relative to the running tarvel:
-# the path from the installed bin folder to the helper's folder, whatever
-# folders the install was configured with.
-file(RELATIVE_PATH TARVEL_HELPER_FOLDER_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tarvel)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/system/CaptureManager.cpp DIRECTORY ${PROJECT_SOURCE_DIR}/src/system
-    PROPERTIES COMPILE_DEFINITIONS "TARVEL_HELPER_FOLDER_FROM_BINDIR=\"${TARVEL_HELPER_FOLDER_FROM_BINDIR}\"")
