@@ -16,10 +16,10 @@ install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.desktop DESTINATION 
 install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The manual page names the helper's path, so it is made when the prefix is
 # known: at install time, also for `cmake --install --prefix` and the package.
-if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBEXECDIR})
-    set(helper_path ${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture)
+if(IS_ABSOLUTE ${TARVEL_INSTALL_HELPERDIR})
+    set(helper_path ${TARVEL_INSTALL_HELPERDIR}/tarvel-screencapture)
 else()
-    set(helper_path "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture")
+    set(helper_path "\${CMAKE_INSTALL_PREFIX}/${TARVEL_INSTALL_HELPERDIR}/tarvel-screencapture")
 endif()
 install(CODE "
     set(PROJECT_VERSION \"${PROJECT_VERSION}\")
@@ -77,7 +77,7 @@ install(CODE "
         execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
             \"\${root}/${CMAKE_INSTALL_BINDIR}/tarvel\" COMMAND_ERROR_IS_FATAL ANY)
         execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-            \"\${root}/${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture\" COMMAND_ERROR_IS_FATAL ANY)
+            \"\${root}/${TARVEL_INSTALL_HELPERDIR}/tarvel-screencapture\" COMMAND_ERROR_IS_FATAL ANY)
         # file(INSTALL) puts DESTDIR in front by itself.
         file(INSTALL \"${TARVEL_DESKTOP_BINARY_DIR}/changelog.Debian\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${TARVEL_INSTALL_DOCDIR}\")
         execute_process(COMMAND gzip -9nf \"\${root}/${TARVEL_INSTALL_DOCDIR}/changelog.Debian\" COMMAND_ERROR_IS_FATAL ANY)
