@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from tarvel_e2e import Session, check, main, wait_until  # noqa: E402
 from capture_e2e import CAPTURE_SHORTCUT, log_text, paint_root, wait_for_capture_windows  # noqa: E402
-from shell_e2e import close, open_tray_menu, settings_text, start_tray, wait_for_tray_icon  # noqa: E402
+from shell_e2e import open_tray_menu, settings_text, start_tray, wait_for_tray_icon  # noqa: E402
 
 # The recorder's pill is white in its middle rows; nothing else in the
 # window is.
@@ -77,7 +77,7 @@ def test_record_capture_shortcut():
         process.wait(30)
         session.check_logs()
     finally:
-        close(session)
+        session.close()
 
 
 if __name__ == "__main__":

@@ -22,20 +22,11 @@ ARROW_NAME = "^Tarvel Tutorial Arrow"
 def start_tray(session):
     """Starts trayer along the top edge, at the right; answers its process."""
     check(shutil.which("trayer"), "trayer is not installed (scripts/deps installs it)")
-    tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28",
-                             "--SetDockType", "true", "--transparent", "false"],
-                            env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # Not one of session.processes, which must all end with status 0.
-    session.trays = getattr(session, "trays", []) + [tray]
+    tray = session.start_side(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28",
+                               "--SetDockType", "true", "--transparent", "false"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_until(lambda: tray_panel_lines(session) is not None, 20, what="trayer's panel")
     return tray
-
-
-def close(session):
-    for tray in getattr(session, "trays", []):
-        tray.kill()
-        tray.wait()
-    session.close()
 
 
 def tray_panel_lines(session):
@@ -193,7 +184,7 @@ def test_tray_menu_and_arrow():
         again.wait(30)
         session.check_logs()
     finally:
-        close(session)
+        session.close()
 
 
 def test_task_bar():
@@ -293,7 +284,7 @@ def test_command_line():
         last.wait(30)
         session.check_logs()
     finally:
-        close(session)
+        session.close()
 
 
 if __name__ == "__main__":
