@@ -71,6 +71,16 @@ def wait_for_tray_icon(session):
     return wait_until(settled, 30, interval=0.2, what="Tarvel's icon in the tray")
 
 
+def start_in_tray(session):
+    """Paints the root window, starts trayer and then tarvel, with phase
+    stamps, and waits for its icon in the tray; answers (process, icon)."""
+    session.env["TARVEL_PHASE_LOG"] = "1"
+    paint_root(session)
+    start_tray(session)
+    process = session.start()
+    return process, wait_for_tray_icon(session)
+
+
 def canvas_windows(session):
     """Tarvel's visible windows named "Tarvel", but the tray icon's."""
     in_tray = set()
@@ -130,12 +140,8 @@ def window_state(session, window):
 
 def test_tray_menu_and_arrow():
     session = Session("tray-menu", settings={"iconMode": 0})
-    session.env["TARVEL_PHASE_LOG"] = "1"
     try:
-        paint_root(session)
-        start_tray(session)
-        process = session.start()
-        icon = wait_for_tray_icon(session)
+        process, icon = start_in_tray(session)
         # The first start points at the icon from just below it.
         arrow = wait_until(lambda: session.visible_windows(ARROW_NAME), 20, what="the tutorial arrow")[0]
         rising_y = session.window_geometry(arrow)[1]
