@@ -10,8 +10,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tarvel_e2e import Session, check, main, wait_until  # noqa: E402
-from capture_e2e import CAPTURE_SHORTCUT, log_text, wait_for_capture_windows  # noqa: E402
+from tarvel_e2e import Session, check, log_text, main, wait_until  # noqa: E402
+from capture_e2e import CAPTURE_SHORTCUT, wait_for_capture_windows  # noqa: E402
 from shell_e2e import choose, open_tray_menu, settings_text, start_in_tray  # noqa: E402
 
 # The recorder's pill is white in its middle rows; nothing else in the

@@ -13,8 +13,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tarvel_e2e import Failure, Session, check, main, wait_until  # noqa: E402
-from capture_e2e import log_text, new_item_folders, paint_root, wait_for_capture_windows  # noqa: E402
+from tarvel_e2e import Failure, Session, check, log_text, main, wait_until  # noqa: E402
+from capture_e2e import new_item_folders, paint_root, wait_for_capture_windows  # noqa: E402
 
 ARROW_NAME = "^Tarvel Tutorial Arrow"
 

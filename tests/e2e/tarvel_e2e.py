@@ -374,9 +374,7 @@ def phase_stamps(session, log_index=None):
     logs = session.logs if log_index is None else [session.logs[log_index]]
     stamps = []
     for log in logs:
-        log.flush()
-        log.seek(0)
-        for line in log:
+        for line in read_log(log).splitlines():
             parts = line.split()
             if len(parts) == 3 and parts[0] == "tarvel-phase":
                 stamps.append((parts[1], int(parts[2]) / 1e6))
