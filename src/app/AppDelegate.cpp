@@ -116,20 +116,6 @@ AppDelegate::~AppDelegate()
     m_canvasWindowController.reset();
 }
 
-IconModeBehaviour AppDelegate::iconModeBehaviour(qint64 iconMode, bool allowsQuit)
-{
-    switch (iconMode) {
-    case 0:
-        return { false, true, false };
-    case 1:
-        return { true, false, allowsQuit };
-    case 2:
-        return { true, true, allowsQuit };
-    default:
-        return { false, false, false };
-    }
-}
-
 QUrl AppDelegate::websiteAddress()
 {
     return QUrl(ProductWebPageAddress);
@@ -442,7 +428,7 @@ bool AppDelegate::showsDockIcon() const
 
 void AppDelegate::_updateDockAndMenuBar()
 {
-    const IconModeBehaviour behaviour = iconModeBehaviour(m_preferences.iconMode(), m_preferences.allowsQuit());
+    const IconModeBehaviour behaviour = Preferences::iconModeBehaviour(m_preferences.iconMode(), m_preferences.allowsQuit());
     const bool trayAvailable = m_services.isSystemTrayAvailable();
     m_quitMenuItem->setShortcut(behaviour.quitHasKeyEquivalent ? quitKey : QKeySequence());
 

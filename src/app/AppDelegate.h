@@ -31,17 +31,6 @@ class TaskbarPresence;
 class TutorialWindowController;
 class UserDefaults;
 
-// What an icon mode (the iconMode setting) puts on the desktop.
-struct IconModeBehaviour {
-    // Tarvel's windows appear in the task bar and window switcher.
-    bool showsDockIcon = false;
-    bool showsStatusItem = false;
-    // The Quit item answers Ctrl+Q.
-    bool quitHasKeyEquivalent = false;
-
-    bool operator==(const IconModeBehaviour&) const = default;
-};
-
 // Starts and ends Tarvel and carries its application-wide commands: those
 // of the tray icon's menu, the global shortcuts and later starts of the
 // program. It owns the capture manager and the canvas window controller,
@@ -80,7 +69,6 @@ public:
         QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    static IconModeBehaviour iconModeBehaviour(qint64 iconMode, bool allowsQuit);
     // Between two clean-ups of the library.
     static constexpr int periodicUpdateIntervalSeconds = 10800;
     // How often a tray is looked for while the icon waits for one.

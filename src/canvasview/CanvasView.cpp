@@ -498,7 +498,11 @@ void CanvasView::_layoutMeasurementLabels()
 
 void CanvasView::_preferencesDidChange()
 {
+    // Every label's text may change at once (the scale setting).
+    m_gatheringDisplay = true;
     m_labelLayer->updateTexts();
+    m_gatheringDisplay = false;
+    _setNeedsDisplayInGatheredAreas();
     setNeedsLayout();
 }
 

@@ -73,6 +73,7 @@ struct ShapedPiece {
     double advance = 0;
 };
 
+// Pieces are kept by their text alone: every label shapes with one font.
 const ShapedPiece& shapedPiece(const QString& piece, const QFont& font)
 {
     static QHash<QString, ShapedPiece> pieces;
@@ -260,21 +261,19 @@ void MeasurementLabel::layoutIfNeeded()
         _updateDrawingOutsets();
 }
 
-const QFont& MeasurementLabel::_font()
-{
-    static const QFont font = UserFontOfSize(labelFontSize);
-    return font;
-}
-
 const MeasurementLabel::TextAttributes& MeasurementLabel::_attributes()
 {
-    static const TextAttributes attributes {
-        _font(),
-        Qt::white,
-        Qt::AlignHCenter,
-        0,
-        double(_font().pixelSize()) + 1,
-    };
+    static const TextAttributes attributes = [] {
+        // Font smoothing off, for measuring and drawing alike.
+        const QFont font = unsmoothedFont(UserFontOfSize(labelFontSize));
+        const QFontMetricsF metrics(font);
+        const double maximumLineHeight = double(font.pixelSize()) + 1;
+        const double lineHeight = std::min(metrics.lineSpacing(), maximumLineHeight);
+        // A line shorter than the font's own keeps its descent and loses the
+        // difference above the glyphs.
+        const double baseline = lineHeight - metrics.descent();
+        return TextAttributes { font, Qt::white, Qt::AlignHCenter, 0, maximumLineHeight, lineHeight, baseline };
+    }();
     return attributes;
 }
 
@@ -303,13 +302,11 @@ QSizeF MeasurementLabel::_textSize(const QString& text) const
     if (text == m_measuredText)
         return m_measuredTextSize;
     const TextAttributes& attributes = _attributes();
-    const QFontMetricsF metrics(attributes.font);
     const QStringList lines = text.split(QLatin1Char('\n'));
     double width = 0;
     for (const QString& line : lines)
         width = std::max(width, shapedAdvance(line, attributes.font));
-    const double lineHeight = std::min(metrics.lineSpacing(), attributes.maximumLineHeight);
-    const double height = lines.size() * lineHeight + (lines.size() - 1) * attributes.lineSpacing;
+    const double height = lines.size() * attributes.lineHeight + (lines.size() - 1) * attributes.lineSpacing;
     m_measuredText = text;
     m_measuredTextSize = QSizeF(width, height);
     return m_measuredTextSize;
@@ -422,24 +419,18 @@ void MeasurementLabel::_drawText(QPainter& painter, const QString& text, const Q
 {
     const TextAttributes& attributes = _attributes();
     const QSizeF size = _textSize(text);
-    const QFontMetricsF metrics(attributes.font);
-    const double lineHeight = std::min(metrics.lineSpacing(), attributes.maximumLineHeight);
-    // A line shorter than the font's own keeps its descent and loses the
-    // difference above the glyphs.
-    const double baseline = lineHeight - metrics.descent();
     const QStringList lines = text.split(QLatin1Char('\n'));
 
-    // Font smoothing off, and a hard shadow: the glyphs in opaque black one
-    // point lower (whatever the pop-in's scale), under the glyphs in white.
-    static const QFont font = unsmoothedFont(attributes.font);
+    // A hard shadow: the glyphs in opaque black one point lower (whatever
+    // the pop-in's scale), under the glyphs in white.
     const QTransform transform = painter.transform();
     const auto drawLines = [&](const QColor& color) {
         painter.setPen(color);
         double top = origin.y();
         for (const QString& line : lines) {
-            const double indent = lines.size() == 1 ? 0 : (size.width() - shapedAdvance(line, font)) / 2;
-            drawShapedLine(painter, line, font, QPointF(origin.x() + indent, top + baseline));
-            top += lineHeight + attributes.lineSpacing;
+            const double indent = lines.size() == 1 ? 0 : (size.width() - shapedAdvance(line, attributes.font)) / 2;
+            drawShapedLine(painter, line, attributes.font, QPointF(origin.x() + indent, top + attributes.baseline));
+            top += attributes.lineHeight + attributes.lineSpacing;
         }
     };
     painter.setTransform(transform * QTransform::fromTranslate(0, 1));

@@ -92,9 +92,12 @@ private:
         Qt::Alignment alignment;
         double lineSpacing;
         double maximumLineHeight;
+        // Of the font, worked out once: the height of a line, at most
+        // maximumLineHeight, and its baseline below the line's top.
+        double lineHeight;
+        double baseline;
     };
 
-    static const QFont& _font();
     static const TextAttributes& _attributes();
     QSizeF _textSize(const QString& text) const;
     QSizeF _pillSize(const QString& text) const;

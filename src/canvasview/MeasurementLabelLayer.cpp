@@ -16,9 +16,6 @@ namespace tarvel {
 
 namespace {
 
-// Beyond this many areas in one layout, one area covering them all is
-// repainted instead: asking for each would cost more than painting.
-constexpr size_t maximumGatheredAreas = 256;
 // Below this many line labels the searches take less than a millisecond,
 // and waking workers would cost more than it saves. A chunk is a few
 // hundred microseconds' work on a crowded canvas.
@@ -147,52 +144,23 @@ void MeasurementLabelLayer::layout(const std::vector<CanvasObjectView*>& views)
     else
         placeLineLabels(0, placements.size());
 
-    _beginGatheringDisplay();
     for (const Placement& placement : placements) {
         placement.label->setHidden(placement.owner->isMeasurementLabelHidden());
         placement.label->setFrame(placement.frame);
         placement.label->layoutIfNeeded();
     }
-    _endGatheringDisplay();
 }
 
 void MeasurementLabelLayer::updateTexts()
 {
-    _beginGatheringDisplay();
     for (MeasurementLabel* label : m_labels)
         label->updateText();
-    _endGatheringDisplay();
-}
-
-void MeasurementLabelLayer::_beginGatheringDisplay()
-{
-    m_gatheringDisplay = true;
-}
-
-void MeasurementLabelLayer::_endGatheringDisplay()
-{
-    m_gatheringDisplay = false;
-    std::vector<QRectF> areas;
-    areas.swap(m_gatheredAreas);
-    if (areas.size() > maximumGatheredAreas) {
-        QRectF all;
-        for (const QRectF& area : areas)
-            all |= area;
-        m_setNeedsDisplayInRect(all);
-        return;
-    }
-    for (const QRectF& area : areas)
-        m_setNeedsDisplayInRect(area);
 }
 
 void MeasurementLabelLayer::_labelNeedsDisplay(const QRectF& before, const QRectF& now)
 {
     for (const QRectF& area : { before, now }) {
-        if (area.isEmpty())
-            continue;
-        if (m_gatheringDisplay)
-            m_gatheredAreas.push_back(area);
-        else if (m_setNeedsDisplayInRect)
+        if (!area.isEmpty() && m_setNeedsDisplayInRect)
             m_setNeedsDisplayInRect(area);
     }
 }

@@ -22,7 +22,9 @@ class MeasurementLabel;
 // or hid.
 class MeasurementLabelLayer final {
 public:
-    // Asks for the area (canvas view coordinates) to be painted again.
+    // Asks for the area (canvas view coordinates) to be painted again. A
+    // layout or a change of every text asks for many at once, which the
+    // canvas view gathers.
     using DisplayRequest = std::function<void(const QRectF&)>;
 
     explicit MeasurementLabelLayer(DisplayRequest setNeedsDisplayInRect);
@@ -63,16 +65,10 @@ private:
 
     void _labelNeedsDisplay(const QRectF& before, const QRectF& now);
     void _labelWillGo(MeasurementLabel* label);
-    void _beginGatheringDisplay();
-    void _endGatheringDisplay();
 
     DisplayRequest m_setNeedsDisplayInRect;
     std::vector<MeasurementLabel*> m_labels;
     QHash<QString, MeasurementLabel*> m_labelsByGUID;
-    // While laying out, the areas to repaint are gathered and asked for
-    // together: a zoom moves every label at once.
-    bool m_gatheringDisplay = false;
-    std::vector<QRectF> m_gatheredAreas;
 };
 
 } // namespace tarvel

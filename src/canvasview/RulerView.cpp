@@ -32,11 +32,6 @@ constexpr double startEdgeShadowBlur = 1;
 constexpr double numberImageMargin = 2;
 constexpr int numberImageCacheLimit = 512;
 
-QColor whiteWithAlpha(double white, double alpha)
-{
-    return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
-}
-
 // A Gaussian blur whose standard deviation is half the blur radius, as the
 // platform's shadows are drawn, applied to an alpha channel in place.
 void blurAlpha(std::vector<float>& alpha, int width, int height, double sigma)
@@ -164,8 +159,8 @@ void RulerView::_drawBackgroundInContext(QPainter& painter)
     // From the outer edge to the inner one.
     QLinearGradient gradient = m_vertical ? QLinearGradient(bounds.topRight(), bounds.topLeft())
                                           : QLinearGradient(bounds.topLeft(), bounds.bottomLeft());
-    gradient.setColorAt(0, whiteWithAlpha(0.12, 1));
-    gradient.setColorAt(1, whiteWithAlpha(0.1, 1));
+    gradient.setColorAt(0, WhiteColor(0.12, 1));
+    gradient.setColorAt(1, WhiteColor(0.1, 1));
     painter.fillRect(bounds, gradient);
 }
 
@@ -199,14 +194,14 @@ void RulerView::_drawTickMarksInContext(QPainter& painter)
         if (mark.kind == RulerMarkKind::Number) {
             _drawNumber(painter, RulerNumberText(mark.pixel), p);
             const QRectF line = m_vertical ? QRectF(0, p, width, lineWidth) : QRectF(p, 0, lineWidth, height);
-            painter.fillRect(AlignedToDevicePixels(line, ratio), whiteWithAlpha(1, 0.6));
+            painter.fillRect(AlignedToDevicePixels(line, ratio), WhiteColor(1, 0.6));
             continue;
         }
         const bool isLong = mark.kind == RulerMarkKind::LongTick;
         const double tickLength = isLong ? longTickLength : shortTickLength;
         const QRectF tick = m_vertical ? QRectF(width - tickLength, p, tickLength, lineWidth)
                                        : QRectF(p, height - tickLength, lineWidth, tickLength);
-        painter.fillRect(AlignedToDevicePixels(tick, ratio), whiteWithAlpha(1, isLong ? 0.5 : 0.4));
+        painter.fillRect(AlignedToDevicePixels(tick, ratio), WhiteColor(1, isLong ? 0.5 : 0.4));
     }
     painter.restore();
 }
@@ -233,7 +228,7 @@ const QImage& RulerView::_numberImage(const QString& text, double ratio)
     {
         QPainter painter(&glyphs);
         painter.setFont(font);
-        painter.setPen(whiteWithAlpha(0.5, 1));
+        painter.setPen(WhiteColor(0.5, 1));
         painter.drawText(QPointF(margin, margin + metrics.ascent()), text);
     }
 

@@ -58,12 +58,6 @@ QColor LightTextColor()
     return QColor::fromRgb(0xD8, 0xD8, 0xD8);
 }
 
-QColor WhiteColor(double white, double alpha)
-{
-    const float level = float(std::clamp(white, 0.0, 1.0));
-    return QColor::fromRgbF(level, level, level, float(std::clamp(alpha, 0.0, 1.0)));
-}
-
 void FillWithGradient(QPainter& painter, const QPainterPath& area, const QColor& first, const QColor& second,
     double angleDegrees, bool flipped)
 {

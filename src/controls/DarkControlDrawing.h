@@ -1,5 +1,7 @@
 #pragma once
 
+#include "style/DarkStyle.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
@@ -14,9 +16,6 @@ namespace tarvel {
 
 // 0xD8D8D8, opaque: the text of the dark controls.
 QColor LightTextColor();
-
-// A grey of the given white level and alpha.
-QColor WhiteColor(double white, double alpha = 1.0);
 
 // Fills the area with a two-colour linear gradient spanning its bounding
 // rectangle. At 0° the first colour lies on the left edge and the second on

@@ -45,23 +45,6 @@ Preferences::TypeOf<kind> typedValue(const Value& value)
         return std::get<Preferences::TypeOf<kind>>(value);
 }
 
-// Which of Value's alternatives each kind is kept in.
-constexpr std::size_t alternativeOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::Boolean:
-    case Kind::Number:
-        return 0;
-    case Kind::String:
-        return 1;
-    case Kind::Shortcut:
-        return 2;
-    case Kind::Color:
-        return 3;
-    }
-    return 0;
-}
-
 #define TARVEL_PREFERENCE_CHOICES(name, setter, kind, defaultValue, ...) \
     constexpr std::initializer_list<Choice> name##Choices = { __VA_ARGS__ };
 TARVEL_PREFERENCES(TARVEL_PREFERENCE_CHOICES)
@@ -176,7 +159,8 @@ Preferences::Value Preferences::value(Key key) const
 void Preferences::setValue(Key key, const Value& value)
 {
     const Declaration& setting = declaration(key);
-    if (value.index() != alternativeOf(setting.kind)) {
+    // A setting's value is always of its default's kind.
+    if (value.index() != setting.defaultValue.index()) {
         logMessage(QStringLiteral("Preferences"),
             QStringLiteral("A value of another kind for %1 was not set").arg(QString::fromLatin1(setting.name)));
         return;
@@ -185,6 +169,20 @@ void Preferences::setValue(Key key, const Value& value)
         _set(key, qint64(std::get<qint64>(value) != 0));
     else
         _set(key, value);
+}
+
+IconModeBehaviour Preferences::iconModeBehaviour(qint64 iconMode, bool allowsQuit)
+{
+    switch (iconMode) {
+    case 0:
+        return { false, true, false };
+    case 1:
+        return { true, false, allowsQuit };
+    case 2:
+        return { true, true, allowsQuit };
+    default:
+        return { false, false, false };
+    }
 }
 
 void Preferences::_load()

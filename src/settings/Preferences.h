@@ -59,6 +59,17 @@ class UserDefaults;
 // any setting, with the Preferences object as its object.
 inline const QString PreferencesDidChangeNotification = QStringLiteral("PreferencesDidChange");
 
+// What an icon mode (the iconMode setting) puts on the desktop.
+struct IconModeBehaviour {
+    // Tarvel's windows appear in the task bar and window switcher.
+    bool showsDockIcon = false;
+    bool showsStatusItem = false;
+    // The Quit item answers Ctrl+Q.
+    bool quitHasKeyEquivalent = false;
+
+    bool operator==(const IconModeBehaviour&) const = default;
+};
+
 // The user's settings. Every setting is read from the user defaults when the
 // object is made, and every change is announced and then written back with
 // all the others. Setting a value, even the current one, counts as a change.
@@ -147,6 +158,8 @@ public:
 
     // Sets each of the seven colours to its default: seven changes.
     void restoreDefaultColors();
+
+    static IconModeBehaviour iconModeBehaviour(qint64 iconMode, bool allowsQuit);
 
 private:
     void _load();

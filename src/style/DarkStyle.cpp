@@ -16,6 +16,12 @@ QColor ColorWithRGB(quint32 rgb, double alpha)
     return color;
 }
 
+QColor WhiteColor(double white, double alpha)
+{
+    const float level = float(std::clamp(white, 0.0, 1.0));
+    return QColor::fromRgbF(level, level, level, float(std::clamp(alpha, 0.0, 1.0)));
+}
+
 QColor DarkBackgroundColor()
 {
     return QColor::fromRgbF(0.1f, 0.1f, 0.1f, 1.0f);

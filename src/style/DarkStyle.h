@@ -12,6 +12,9 @@ namespace tarvel {
 // An sRGB colour from a 24-bit 0xRRGGBB value and an alpha.
 QColor ColorWithRGB(quint32 rgb, double alpha = 1.0);
 
+// A grey of the given white level and alpha, each from 0 to 1.
+QColor WhiteColor(double white, double alpha = 1.0);
+
 // White 0.1, opaque: the ground of the canvas window and its controls.
 QColor DarkBackgroundColor();
 

@@ -1,6 +1,7 @@
 #include "system/ShortcutView.h"
 
 #include "platform/KeyCodeTable.h"
+#include "style/DarkStyle.h"
 #include "system/ShortcutManager.h"
 
 #include <QFocusEvent>
@@ -20,11 +21,6 @@ namespace tarvel {
 namespace {
 
 constexpr quint64 RecordedModifierMask = 0x1E0000;
-
-QColor deviceWhite(double white, double alpha = 1.0)
-{
-    return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
-}
 
 QPainterPath pillPath(const QRectF& frame)
 {
@@ -300,8 +296,8 @@ QImage ShortcutView::clearIconImage(bool pressed, double devicePixelRatio)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(0, 0, 0, clearIconSize);
-    gradient.setColorAt(0, deviceWhite(pressed ? 0.66 : 0.75));
-    gradient.setColorAt(1, deviceWhite(pressed ? 0.5 : 0.66));
+    gradient.setColorAt(0, WhiteColor(pressed ? 0.66 : 0.75));
+    gradient.setColorAt(1, WhiteColor(pressed ? 0.5 : 0.66));
     painter.fillPath(clearIconShape(), gradient);
     painter.end();
     cache.insert(cacheKey, image);
@@ -326,9 +322,9 @@ void ShortcutView::paintEvent(QPaintEvent*)
     const QPainterPath pill = pillPath(frame);
 
     QLinearGradient ground(frame.topLeft(), frame.bottomLeft());
-    ground.setColorAt(0, deviceWhite(0.95));
-    ground.setColorAt(0.5, deviceWhite(1.0));
-    ground.setColorAt(1, deviceWhite(1.0));
+    ground.setColorAt(0, WhiteColor(0.95));
+    ground.setColorAt(0.5, WhiteColor(1.0));
+    ground.setColorAt(1, WhiteColor(1.0));
     painter.fillPath(pill, ground);
 
     QFont font = this->font();
@@ -344,7 +340,7 @@ void ShortcutView::paintEvent(QPaintEvent*)
     } else {
         font.setPixelSize(11);
         painter.setFont(font);
-        painter.setPen(deviceWhite(0.5));
+        painter.setPen(WhiteColor(0.5));
         painter.drawText(frame.adjusted(3, 4, -3, -4), Qt::AlignCenter, text());
     }
 

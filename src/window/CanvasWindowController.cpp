@@ -84,9 +84,7 @@ CanvasWindowController::~CanvasWindowController()
 void CanvasWindowController::_initialize()
 {
     m_editor = new CanvasEditor(*m_defaults, this);
-    m_toolbox = &m_editor->toolbox();
-    m_magnificationManager = &m_editor->magnificationManager();
-    connect(m_toolbox, &Toolbox::selectedToolChanged, this, &CanvasWindowController::_handleSelectedToolChanged);
+    connect(&m_editor->toolbox(), &Toolbox::selectedToolChanged, this, &CanvasWindowController::_handleSelectedToolChanged);
     connect(m_editor, &CanvasEditor::selectedObjectChanged, this, &CanvasWindowController::selectedObjectChanged);
     connect(m_editor, &CanvasEditor::hiddenGroupNamesChanged, this, [this] {
         if (m_menu)
@@ -98,7 +96,7 @@ void CanvasWindowController::_initialize()
         [this](const Notification&) { _handlePreferencesDidChange(); });
 
     m_transitions = std::make_unique<CanvasWindowTransitions>(*this);
-    m_chrome = new CanvasWindowChrome(*m_toolbox, *m_magnificationManager, *m_preferences, *m_library, *m_defaults, this, this);
+    m_chrome = new CanvasWindowChrome(m_editor->toolbox(), m_editor->magnificationManager(), *m_preferences, *m_library, *m_defaults, this, this);
     connect(m_chrome->grappleToolView(), &GrappleToolOptionsView::helpRequested, this, [this](QWidget* anchor) { showGrappleHelp(anchor); });
     ImageButton* menuButton = m_chrome->menuButton();
     connect(menuButton, &QAbstractButton::pressed, this, [this, menuButton] { m_menu->popUpBelowRightEdgeOf(menuButton); });
@@ -116,8 +114,8 @@ void CanvasWindowController::_initialize()
 
     _updateWindowsForOverlayMode();
     // A first start names no tool; the move tool is the one that does no harm.
-    if (!m_toolbox->selectedTool())
-        m_toolbox->setSelectedTool(m_toolbox->moveTool());
+    if (!toolbox()->selectedTool())
+        toolbox()->setSelectedTool(toolbox()->moveTool());
     _handleSelectedToolChanged();
     m_chrome->showScaleMode(m_preferences->scaleMode());
 }
@@ -221,7 +219,7 @@ void CanvasWindowController::_showWindow()
     _makeWindowFirstResponder();
     // Windowed mode has no animation whose end would tell the tools.
     if (!m_chrome->isOverlay()) {
-        for (Tool* tool : m_toolbox->allTools())
+        for (Tool* tool : toolbox()->allTools())
             tool->canvasWindowDidAppear();
     }
     emit windowVisibilityChanged(true);
@@ -354,7 +352,7 @@ void CanvasWindowController::_handleLibrarySelectionChanged()
 
 void CanvasWindowController::_handleSelectedToolChanged()
 {
-    m_chrome->showSelectedTool(m_toolbox->selectedToolIndex(), m_toolbox->selectedTool());
+    m_chrome->showSelectedTool(toolbox()->selectedToolIndex(), toolbox()->selectedTool());
 }
 
 void CanvasWindowController::_handlePreferencesDidChange()
@@ -403,11 +401,6 @@ void CanvasWindowController::contentViewClickedWithEvent(ContentView* view, QMou
 bool CanvasWindowController::keyDown(QKeyEvent* event)
 {
     return CanvasWindowKeys::keyDown(*this, event);
-}
-
-bool CanvasWindowController::keyUp(QKeyEvent* event)
-{
-    return CanvasWindowKeys::keyUp(*this, event);
 }
 
 void CanvasWindowController::flagsChanged(QKeyEvent* event)

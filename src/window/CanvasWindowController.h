@@ -7,8 +7,6 @@
 #include "window/CanvasWindowChrome.h"
 #include "window/ContentViewDelegate.h"
 
-#include <QHash>
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -19,41 +17,26 @@
 #include <optional>
 #include <vector>
 
-class QAction;
 class QKeyEvent;
-class QNativeGestureEvent;
 class QScreen;
-class QTimer;
 class QWidget;
 
 namespace tarvel {
 
-class BlackSegmentedControl;
-class BottomShadowView;
-class CanvasBottomView;
 class CanvasObjectView;
-class CanvasTopBarView;
-class CanvasWindowBackdropView;
 class CanvasWindowChrome;
 class CanvasWindow;
 class CanvasWindowMenu;
-class CanvasWindowRootView;
 class CanvasWindowTransitions;
 class ContentView;
 class Library;
-class LibraryCollectionView;
 class LibraryItem;
 class MagnificationManager;
 class Pasteboard;
 class Preferences;
-class ResizeKnobView;
 class RulerView;
-class CaptureUnavailableView;
-class ScrollView;
-class ShadowView;
 class Toolbox;
 class UserDefaults;
-class WindowResizerKnob;
 
 // The hub of the canvas window, the one window in which a library item (a
 // stored capture) is shown and measured, in overlay or windowed mode. It
@@ -103,8 +86,8 @@ public:
     CanvasEditor* editor() const { return m_editor; }
     Canvas* canvas() const { return m_editor->canvas(); }
     const std::shared_ptr<Canvas>& sharedCanvas() const { return m_editor->sharedCanvas(); }
-    MagnificationManager* magnificationManager() const { return m_magnificationManager; }
-    Toolbox* toolbox() const { return m_toolbox; }
+    MagnificationManager* magnificationManager() const { return &m_editor->magnificationManager(); }
+    Toolbox* toolbox() const { return &m_editor->toolbox(); }
     Preferences* preferences() const { return m_preferences; }
     Library* library() const { return m_library; }
     std::shared_ptr<LibraryItem> currentLibraryItem() const { return m_currentLibraryItem; }
@@ -131,7 +114,6 @@ public:
 
     // Keyboard: true when the key was handled here.
     bool keyDown(QKeyEvent* event);
-    bool keyUp(QKeyEvent* event);
     void flagsChanged(QKeyEvent* event);
     // Tests stand in for the clipboard and the save dialog (which answers the
     // chosen path, or null when cancelled).
@@ -192,8 +174,6 @@ private:
 
     std::shared_ptr<LibraryItem> m_currentLibraryItem;
     CanvasEditor* m_editor = nullptr;
-    Toolbox* m_toolbox = nullptr;
-    MagnificationManager* m_magnificationManager = nullptr;
     Preferences* m_preferences = nullptr;
     Library* m_library = nullptr;
     UserDefaults* m_defaults = nullptr;

@@ -102,11 +102,9 @@ void CanvasWindowMenu::validate()
     }
     if (QAction* quit = actionNamed("quit")) {
         const CanvasCommand* command = CanvasCommands::commandNamed("quit");
-        // Ctrl+Q quits only while Tarvel's windows are in the task bar
-        // (icon modes 1 and 2) and the settings allow it.
         const Preferences* preferences = m_controller.preferences();
-        const bool inTaskBar = preferences->iconMode() == 1 || preferences->iconMode() == 2;
-        quit->setShortcut(inTaskBar && preferences->allowsQuit() ? command->keys.front().keySequence() : QKeySequence());
+        const bool hasKey = Preferences::iconModeBehaviour(preferences->iconMode(), preferences->allowsQuit()).quitHasKeyEquivalent;
+        quit->setShortcut(hasKey ? command->keys.front().keySequence() : QKeySequence());
     }
 }
 

@@ -174,7 +174,7 @@ TEST_F(AppDelegateTest, IconModesDecideTrayIconTaskBarAndQuitKey)
         { -1, true, { false, false, false } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppDelegate::iconModeBehaviour(c.iconMode, c.allowsQuit), c.behaviour) << c.iconMode << " " << c.allowsQuit;
+        EXPECT_EQ(Preferences::iconModeBehaviour(c.iconMode, c.allowsQuit), c.behaviour) << c.iconMode << " " << c.allowsQuit;
 
     // The delegate follows each change of the settings.
     AppDelegate& app = start();
