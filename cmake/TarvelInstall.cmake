@@ -16,10 +16,10 @@ install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.desktop DESTINATION 
 install(FILES ${TARVEL_DESKTOP_BINARY_DIR}/${TARVEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The manual page names the helper's path, so it is made when the prefix is
 # known: at install time, also for `cmake --install --prefix` and the package.
-if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBEXECDIR})
-    set(helper_path ${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture)
+if(IS_ABSOLUTE ${TARVEL_INSTALL_HELPERDIR})
+    set(helper_path ${TARVEL_INSTALL_HELPERDIR}/tarvel-screencapture)
 else()
-    set(helper_path "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture")
+    set(helper_path "\${CMAKE_INSTALL_PREFIX}/${TARVEL_INSTALL_HELPERDIR}/tarvel-screencapture")
 endif()
 install(CODE "
     set(PROJECT_VERSION \"${PROJECT_VERSION}\")
@@ -39,15 +39,14 @@ set(TARVEL_ICON_SVG ${TARVEL_DESKTOP_SOURCE_DIR}/tarvel.svg)
 set(TARVEL_ICON_SIZES 16 24 32 48 64 128 256)
 set(icon_outputs)
 set(icon_arguments)
+set(icon_folders)
 foreach(size IN LISTS TARVEL_ICON_SIZES)
-    set(png ${TARVEL_DESKTOP_BINARY_DIR}/icons/${size}/${TARVEL_APP_ID}.png)
+    set(icon_folder ${TARVEL_DESKTOP_BINARY_DIR}/icons/${size})
+    set(png ${icon_folder}/${TARVEL_APP_ID}.png)
+    list(APPEND icon_folders ${icon_folder})
     list(APPEND icon_outputs ${png})
     list(APPEND icon_arguments ${size} ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-endforeach()
-set(icon_folders)
-foreach(size IN LISTS TARVEL_ICON_SIZES)
-    list(APPEND icon_folders ${TARVEL_DESKTOP_BINARY_DIR}/icons/${size})
 endforeach()
 add_custom_command(OUTPUT ${icon_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_folders}
@@ -77,16 +76,9 @@ install(CODE "
         execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
             \"\${root}/${CMAKE_INSTALL_BINDIR}/tarvel\" COMMAND_ERROR_IS_FATAL ANY)
         execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-            \"\${root}/${CMAKE_INSTALL_LIBEXECDIR}/tarvel/tarvel-screencapture\" COMMAND_ERROR_IS_FATAL ANY)
+            \"\${root}/${TARVEL_INSTALL_HELPERDIR}/tarvel-screencapture\" COMMAND_ERROR_IS_FATAL ANY)
         # file(INSTALL) puts DESTDIR in front by itself.
         file(INSTALL \"${TARVEL_DESKTOP_BINARY_DIR}/changelog.Debian\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${TARVEL_INSTALL_DOCDIR}\")
         execute_process(COMMAND gzip -9nf \"\${root}/${TARVEL_INSTALL_DOCDIR}/changelog.Debian\" COMMAND_ERROR_IS_FATAL ANY)
     endif()
 ")
-
-# The capture manager looks for its helper relative to the running tarvel:
-# the path from the installed bin folder to the helper's folder, whatever
-# folders the install was configured with.
-file(RELATIVE_PATH TARVEL_HELPER_FOLDER_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tarvel)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/system/CaptureManager.cpp DIRECTORY ${PROJECT_SOURCE_DIR}/src/system
-    PROPERTIES COMPILE_DEFINITIONS "TARVEL_HELPER_FOLDER_FROM_BINDIR=\"${TARVEL_HELPER_FOLDER_FROM_BINDIR}\"")

@@ -2,6 +2,7 @@
 
 #include "library/Library.h"
 #include "library/LibraryItem.h"
+#include "platform/BuildInfo.h"
 #include "platform/Log.h"
 #include "platform/PhaseLog.h"
 
@@ -12,12 +13,6 @@
 
 #include <cmath>
 #include <utility>
-
-// The build names the installed helper's folder relative to the installed
-// tarvel; this is the default layout.
-#ifndef TARVEL_HELPER_FOLDER_FROM_BINDIR
-#define TARVEL_HELPER_FOLDER_FROM_BINDIR "../libexec/tarvel"
-#endif
 
 namespace tarvel {
 
@@ -71,7 +66,7 @@ QString CaptureManager::defaultCaptureToolPath()
     const QStringList candidates {
         QDir(folder).filePath(captureToolName),
         QDir(folder).filePath(QStringLiteral("../capturetool/") + captureToolName),
-        QDir(folder).filePath(QStringLiteral(TARVEL_HELPER_FOLDER_FROM_BINDIR "/") + captureToolName),
+        QDir(folder).filePath(QString::fromUtf8(buildinfo::helperFolderFromBinDir) + u'/' + captureToolName),
     };
     for (const QString& candidate : candidates) {
         const QFileInfo info(candidate);

@@ -168,9 +168,8 @@ def test_capture_shortcut():
 def test_shortcut_held_by_another_client():
     settings = {"captureSelectionShortcut": CAPTURE_SHORTCUT, "showScreenshotsShortcut": SHOW_SHORTCUT}
     session, _ = capture_session("shortcut-held", settings)
-    grabber = subprocess.Popen([os.environ["TARVEL_GRAB_KEY"], str(KEY_4), str(CONTROL_SHIFT)], env=session.env,
-                               stdout=subprocess.PIPE, text=True)
-    session.processes.append(grabber)
+    grabber = session.start_side([os.environ["TARVEL_GRAB_KEY"], str(KEY_4), str(CONTROL_SHIFT)],
+                                 stdout=subprocess.PIPE, text=True)
     try:
         check(grabber.stdout.readline().strip() == "grabbed", "the other client could not grab the key")
         session.start("--show")
@@ -184,9 +183,6 @@ def test_shortcut_held_by_another_client():
         check("capture-shortcut-pressed" not in log_text(session), "Tarvel got a key another client holds")
         session.key("ctrl+shift+5")
         session.wait_for_window()
-        grabber.kill()
-        grabber.wait()
-        session.processes.remove(grabber)
         session.check_logs()
         check("BadAccess" not in log_text(session) and "[ShortcutManager]" not in log_text(session),
               "the refused grab was reported")

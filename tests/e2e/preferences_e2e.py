@@ -10,9 +10,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tarvel_e2e import Session, check, main, wait_until  # noqa: E402
-from capture_e2e import CAPTURE_SHORTCUT, log_text, paint_root, wait_for_capture_windows  # noqa: E402
-from shell_e2e import close, open_tray_menu, settings_text, start_tray, wait_for_tray_icon  # noqa: E402
+from tarvel_e2e import Session, check, log_text, main, wait_until  # noqa: E402
+from capture_e2e import CAPTURE_SHORTCUT, wait_for_capture_windows  # noqa: E402
+from shell_e2e import choose, open_tray_menu, settings_text, start_in_tray  # noqa: E402
 
 # The recorder's pill is white in its middle rows; nothing else in the
 # window is.
@@ -33,16 +33,12 @@ def capture_starts(session):
 def test_record_capture_shortcut():
     # Ctrl+Shift+4 is the capture shortcut to begin with.
     session = Session("preferences-shortcut", settings={"iconMode": 0, "captureSelectionShortcut": CAPTURE_SHORTCUT})
-    session.env["TARVEL_PHASE_LOG"] = "1"
     try:
-        paint_root(session)
-        start_tray(session)
-        process = session.start()
-        icon = wait_for_tray_icon(session)
+        process, icon = start_in_tray(session)
 
         # Preferences…, the fourth item.
         open_tray_menu(session, icon)
-        session.key("Down", "Down", "Down", "Down", "Return", pause=0.15)
+        choose(session, ["Down"] * 4)
         window = wait_for_preferences_window(session, "General")
         x, y, width, height = session.window_geometry(window)
         session.click((x + KEYBOARD_ITEM[0], y + KEYBOARD_ITEM[1]))
@@ -77,7 +73,7 @@ def test_record_capture_shortcut():
         process.wait(30)
         session.check_logs()
     finally:
-        close(session)
+        session.close()
 
 
 if __name__ == "__main__":

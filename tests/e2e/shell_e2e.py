@@ -13,8 +13,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from tarvel_e2e import Failure, Session, check, main, wait_until  # noqa: E402
-from capture_e2e import log_text, new_item_folders, paint_root, wait_for_capture_windows  # noqa: E402
+from tarvel_e2e import Failure, Session, check, log_text, main, wait_until  # noqa: E402
+from capture_e2e import new_item_folders, paint_root, wait_for_capture_windows  # noqa: E402
 
 ARROW_NAME = "^Tarvel Tutorial Arrow"
 
@@ -22,20 +22,11 @@ ARROW_NAME = "^Tarvel Tutorial Arrow"
 def start_tray(session):
     """Starts trayer along the top edge, at the right; answers its process."""
     check(shutil.which("trayer"), "trayer is not installed (scripts/deps installs it)")
-    tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28",
-                             "--SetDockType", "true", "--transparent", "false"],
-                            env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # Not one of session.processes, which must all end with status 0.
-    session.trays = getattr(session, "trays", []) + [tray]
+    tray = session.start_side(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28",
+                               "--SetDockType", "true", "--transparent", "false"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_until(lambda: tray_panel_lines(session) is not None, 20, what="trayer's panel")
     return tray
-
-
-def close(session):
-    for tray in getattr(session, "trays", []):
-        tray.kill()
-        tray.wait()
-    session.close()
 
 
 def tray_panel_lines(session):
@@ -78,6 +69,16 @@ def wait_for_tray_icon(session):
         seen.append(icon)
         return icon if icon and seen[-3:] == [icon] * 3 else None
     return wait_until(settled, 30, interval=0.2, what="Tarvel's icon in the tray")
+
+
+def start_in_tray(session):
+    """Paints the root window, starts trayer and then tarvel, with phase
+    stamps, and waits for its icon in the tray; answers (process, icon)."""
+    session.env["TARVEL_PHASE_LOG"] = "1"
+    paint_root(session)
+    start_tray(session)
+    process = session.start()
+    return process, wait_for_tray_icon(session)
 
 
 def canvas_windows(session):
@@ -139,12 +140,8 @@ def window_state(session, window):
 
 def test_tray_menu_and_arrow():
     session = Session("tray-menu", settings={"iconMode": 0})
-    session.env["TARVEL_PHASE_LOG"] = "1"
     try:
-        paint_root(session)
-        start_tray(session)
-        process = session.start()
-        icon = wait_for_tray_icon(session)
+        process, icon = start_in_tray(session)
         # The first start points at the icon from just below it.
         arrow = wait_until(lambda: session.visible_windows(ARROW_NAME), 20, what="the tutorial arrow")[0]
         rising_y = session.window_geometry(arrow)[1]
@@ -193,7 +190,7 @@ def test_tray_menu_and_arrow():
         again.wait(30)
         session.check_logs()
     finally:
-        close(session)
+        session.close()
 
 
 def test_task_bar():
@@ -293,7 +290,7 @@ def test_command_line():
         last.wait(30)
         session.check_logs()
     finally:
-        close(session)
+        session.close()
 
 
 if __name__ == "__main__":

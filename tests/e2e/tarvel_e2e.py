@@ -121,7 +121,8 @@ class Screen:
 
 class Session:
     """One private X server, one fresh home folder and the tarvel processes
-    started in them."""
+    started in them, with the test's own side programs (a tray, another
+    client) beside them."""
 
     def __init__(self, name, overlay=True, settings=None):
         self.name = name
@@ -142,6 +143,7 @@ class Session:
         values.update(settings or {})
         self.write_settings(values)
         self.processes = []
+        self.side_processes = []
         self.logs = []
         self.xvfb = None
         self._start_server()
@@ -171,7 +173,7 @@ class Session:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def close(self, keep=False):
-        for process in self.processes:
+        for process in self.side_processes + self.processes:
             if process.poll() is None:
                 process.kill()
                 process.wait()
@@ -240,6 +242,14 @@ class Session:
         self.logs.append(log)
         process = subprocess.Popen([self.executable, *arguments], env=self.env, stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(process)
+        return process
+
+    def start_side(self, command, **options):
+        """Starts one of the test's side programs, on the session's server;
+        answers the process. Not tarvel: the exit and log checks leave it
+        out, and close() ends it."""
+        process = subprocess.Popen(command, env=self.env, **options)
+        self.side_processes.append(process)
         return process
 
     def start_and_wait(self, *arguments, timeout=60):
@@ -364,9 +374,7 @@ def phase_stamps(session, log_index=None):
     logs = session.logs if log_index is None else [session.logs[log_index]]
     stamps = []
     for log in logs:
-        log.flush()
-        log.seek(0)
-        for line in log:
+        for line in read_log(log).splitlines():
             parts = line.split()
             if len(parts) == 3 and parts[0] == "tarvel-phase":
                 stamps.append((parts[1], int(parts[2]) / 1e6))
