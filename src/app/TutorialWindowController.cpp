@@ -27,6 +27,10 @@ const QString arrowResource = QStringLiteral(":/app/TutorialArrow.svg");
 // asked for this often, this many times, before the arrow gives up.
 constexpr int placeRetryMilliseconds = 100;
 constexpr int placeAttempts = 50;
+// A tray host may lay its panel out again once the icon is in (trayer moves
+// it a few points along), so the arrow follows the icon for this many
+// retries' time after it shows.
+constexpr int followChecks = 30;
 
 // The picture of the arrow in a window that never takes the focus or a
 // click.
@@ -135,8 +139,23 @@ QRect TutorialWindowController::_screenRectOfStatusItem() const
     return rect;
 }
 
+void TutorialWindowController::_followStatusItem()
+{
+    if (++m_attempts >= followChecks)
+        m_placeTimer->stop();
+    const QRect statusItemRect = _screenRectOfStatusItem();
+    if (statusItemRect.isEmpty() || statusItemRect == m_statusItemRect)
+        return;
+    _calculateStartAndEndFrame(statusItemRect);
+    if (m_rise && m_rise->state() == QAbstractAnimation::Running)
+        m_rise->setEndValue(m_frames.endFrame.topLeft());
+    else
+        m_window->move(m_frames.endFrame.topLeft());
+}
+
 void TutorialWindowController::_calculateStartAndEndFrame(const QRect& statusItemRect)
 {
+    m_statusItemRect = statusItemRect;
     QScreen* screen = QGuiApplication::screenAt(statusItemRect.center());
     const QRect screenRect = screen ? screen->geometry() : QRect();
     m_frames = calculateStartAndEndFrame(statusItemRect, arrowSize(), screenRect);
@@ -144,8 +163,12 @@ void TutorialWindowController::_calculateStartAndEndFrame(const QRect& statusIte
 
 void TutorialWindowController::_tryToShow()
 {
-    if (m_window || !m_statusItem) {
+    if (!m_statusItem) {
         m_placeTimer->stop();
+        return;
+    }
+    if (m_window) {
+        _followStatusItem();
         return;
     }
     const QRect statusItemRect = _screenRectOfStatusItem();
@@ -158,8 +181,9 @@ void TutorialWindowController::_tryToShow()
         }
         return;
     }
-    m_placeTimer->stop();
     _calculateStartAndEndFrame(statusItemRect);
+    m_attempts = 0;
+    m_placeTimer->start();
 
     auto* window = new TutorialArrowView(m_frames.pointsDown);
     window->setWindowOpacity(0.0);
@@ -172,6 +196,7 @@ void TutorialWindowController::_tryToShow()
     easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     auto* group = new QParallelAnimationGroup(window);
     auto* rise = new QPropertyAnimation(window, "pos", group);
+    m_rise = rise;
     rise->setStartValue(m_frames.startFrame.topLeft());
     rise->setEndValue(m_frames.endFrame.topLeft());
     auto* fade = new QPropertyAnimation(window, "windowOpacity", group);

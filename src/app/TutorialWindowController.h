@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QWidget>
 
+class QPropertyAnimation;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -53,12 +54,16 @@ signals:
 
 private:
     void _tryToShow();
+    void _followStatusItem();
     QRect _screenRectOfStatusItem() const;
     void _calculateStartAndEndFrame(const QRect& statusItemRect);
 
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QWidget> m_window;
+    // Retries until the icon has a place, then, for a moment, follows it.
     QTimer* m_placeTimer = nullptr;
+    QPointer<QPropertyAnimation> m_rise;
+    QRect m_statusItemRect;
     Frames m_frames;
     int m_attempts = 0;
 };
