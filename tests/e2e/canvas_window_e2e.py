@@ -23,9 +23,7 @@ def session_with_fixture(name, overlay=True, settings=None):
     session = Session(name, overlay=overlay, settings=settings)
     process = session.start(session.fixture)
     window = session.wait_for_window()
-    session.focus(window)
-    session.key("r", "ctrl+1")
-    origin = session.canvas_origin()
+    origin = session.show_fixture_at_magnification_one(window, "r", "ctrl+1")
     return session, process, window, origin
 
 
@@ -62,9 +60,7 @@ def copy_the_shown_rectangle(session):
     """Selects the rectangle drawn by draw_rectangle in the shown capture at
     magnification 1 and checks its copy text."""
     window = session.wait_for_window()
-    session.focus(window)
-    session.key("v", "ctrl+1")
-    origin = session.canvas_origin()
+    origin = session.show_fixture_at_magnification_one(window, "v", "ctrl+1")
     session.click(screen_point(origin, (RECTANGLE_START[0] + 60, RECTANGLE_START[1] + 20)))
     session.key("ctrl+c")
     wait_for_clipboard(session, "120 x 45")
@@ -81,9 +77,7 @@ def test_windowed_window():
         check(abs(width - 800) <= 2 and abs(height - 600) <= 2, "the window is %dx%d, not 800x600" % (width, height))
         check(x > 0 and y > 0 and x + width < SCREEN_WIDTH and y + height < SCREEN_HEIGHT,
               "the window is not inside the screen: %r" % ((x, y, width, height),))
-        session.focus(window)
-        session.key("ctrl+1")
-        origin = session.canvas_origin()
+        origin = session.show_fixture_at_magnification_one(window, "ctrl+1")
         check(x <= origin[0] < x + width and y <= origin[1] < y + height, "the fixture is not inside the window")
         # Ctrl+W hides the window; Tarvel keeps running for the next start.
         session.key("ctrl+w")

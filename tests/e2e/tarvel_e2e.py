@@ -345,6 +345,20 @@ class Session:
     def screen(self):
         return Screen(self)
 
+    def show_fixture_at_magnification_one(self, window, *keys, attempts=3):
+        """Focuses the window, presses the keys (ending in ctrl+1) and
+        answers canvas_origin(). Keys pressed while a window is still
+        coming up can be lost on a loaded machine, so they are pressed
+        again when the fixture does not show at magnification 1."""
+        for attempt in range(attempts):
+            self.focus(window)
+            self.key(*keys)
+            try:
+                return self.canvas_origin(timeout=8)
+            except Failure:
+                if attempt == attempts - 1:
+                    raise
+
     def canvas_origin(self, timeout=20):
         """Where the fixture's pixel (0, 0) is on the screen, at magnification
         1: found from its red block."""
